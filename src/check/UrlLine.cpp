@@ -1,0 +1,1 @@
+// The URL line syntax lands here.

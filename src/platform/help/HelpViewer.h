@@ -1,0 +1,41 @@
+#pragma once
+// The help viewer window. A help file is Markdown text in which each topic begins with
+// a line "@topic N Title"; N is the context number that opens it.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <map>
+#include <string>
+
+class QTextBrowser;
+
+struct HelpTopic {
+    QString title;
+    QString markdown;
+};
+
+// Splits a help file's text into its topics by context number.
+std::map<int, HelpTopic> ParseHelpFile(const QString& text);
+
+class THelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    static THelpViewer& Instance();
+
+    // Finds the file, shows the topic; tells the user when the file or topic is missing.
+    bool ShowContext(const std::string& helpFile, int context);
+
+    // Where a help file is looked for, in this order: beside the executable, in the
+    // installed data folder, in the working directory. Names match without regard to case.
+    static QStringList SearchFolders();
+    static QString FindHelpFile(const QString& name);
+
+    QString CurrentFile() const { return file_; }
+    int CurrentContext() const { return context_; }
+
+private:
+    THelpViewer();
+    QTextBrowser* browser_;
+    QString file_;
+    int context_ = -1;
+};

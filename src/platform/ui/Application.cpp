@@ -1,0 +1,175 @@
+#include "platform/ui/Application.h"
+
+#include <QCursor>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/help/HelpEngine.h"
+#include "platform/rtl/Bytes.h"
+#include "platform/ui/Hints.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::SetHint(const QString& hint) {
+    if (hint == hint_) {
+        return;
+    }
+    hint_ = hint;
+    if (OnHint) {
+        OnHint();
+    }
+}
+
+void TApplication::ProcessMessages() {
+    processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::WaitUntil(const std::function<bool()>& done) {
+    ProcessMessages();
+    if (done()) {
+        return;
+    }
+    // A loop of our own that CheckWaits ends after the message that satisfies `done`:
+    // processEvents(WaitForMoreEvents) would block for a further message under some
+    // event dispatchers even when the last one already ended the wait.
+    QEventLoop loop;
+    waits_.push_back({&done, &loop});
+    loop.exec();
+    waits_.pop_back();
+}
+
+void TApplication::CheckWaits() {
+    for (const Wait& w : waits_) {
+        if ((*w.done)()) {
+            w.loop->quit();
+        }
+    }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool result = false;
+    const QEvent::Type type = event->type();
+    try {
+        result = QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown exception"));
+    }
+    if (!waits_.empty()) {
+        CheckWaits();
+    } else if ((type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
+                type == QEvent::HoverMove) &&
+               !hintUpdateQueued_) {
+        hintUpdateQueued_ = true;
+        QTimer::singleShot(0, this, [this]() {
+            hintUpdateQueued_ = false;
+            if (waits_.empty()) {
+                UpdateHintFromPointer();
+            }
+        });
+    }
+    return result;
+}
+
+void TApplication::UpdateHintFromPointer() {
+    SetHint(LongHint(HintOf(widgetAt(QCursor::pos()))));
+}
+
+namespace {
+
+QMessageBox::Icon IconFor(unsigned flags) {
+    switch (flags & 0xF0) {
+        case MB_ICONSTOP:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+struct BoxButton {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<BoxButton> ButtonsFor(unsigned flags) {
+    switch (flags & 0x0F) {
+        case MB_OKCANCEL:
+            return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        case MB_ABORTRETRYIGNORE:
+            return {{QMessageBox::Abort, IDABORT},
+                    {QMessageBox::Retry, IDRETRY},
+                    {QMessageBox::Ignore, IDIGNORE}};
+        case MB_YESNOCANCEL:
+            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        case MB_YESNO:
+            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        case MB_RETRYCANCEL:
+            return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        default:
+            return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+}  // namespace
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    QMessageBox box(IconFor(flags), rtl::Decode(caption), rtl::Decode(text));
+    box.setObjectName("MessageBox");
+    box.setWindowModality(Qt::ApplicationModal);
+    const std::vector<BoxButton> buttons = ButtonsFor(flags);
+    QAbstractButton* cancel = nullptr;
+    for (const BoxButton& b : buttons) {
+        QPushButton* pb = box.addButton(b.button);
+        if (b.answer == IDCANCEL || (buttons.size() == 1)) {
+            cancel = pb;
+        }
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(box.button(buttons.front().button)));
+    box.setEscapeButton(cancel);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const BoxButton& b : buttons) {
+        if (clicked == box.button(b.button)) {
+            return b.answer;
+        }
+    }
+    return IDCANCEL;
+}
+
+void TApplication::HelpContext(int context) {
+    if (HelpFile.empty()) {
+        return;
+    }
+    WinHelp(MainForm, HelpFile, HELP_CONTEXT, static_cast<unsigned long>(context));
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    MessageBox(e.what(), Title, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::Run() {
+    if (MainForm != nullptr) {
+        MainForm->show();
+    }
+    exec();
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The application object: title, help file, the hint text and its change handler, the
+// message loop with its nested waits, the message box and the exception report.
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QEventLoop;
+
+// Message box flags and answers, as the old message box took and gave them.
+inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_OKCANCEL = 0x01;
+inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x02;
+inline constexpr unsigned MB_YESNOCANCEL = 0x03;
+inline constexpr unsigned MB_YESNO = 0x04;
+inline constexpr unsigned MB_RETRYCANCEL = 0x05;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    std::string Title;
+    std::string HelpFile;
+    QWidget* MainForm = nullptr;
+
+    QString Hint() const { return hint_; }
+    // Sets the hint text; the handler runs whenever the text changes.
+    void SetHint(const QString& hint);
+    std::function<void()> OnHint;
+
+    // Handles every message that is waiting, then returns.
+    void ProcessMessages();
+    // Handles messages until `done` says so, sleeping while none is waiting. `done` is
+    // asked before the first sleep and after every message. Returns early only when the
+    // program is ending.
+    void WaitUntil(const std::function<bool()>& done);
+    // True while a WaitUntil is on the stack: the main loop is not idle then.
+    bool Waiting() const { return !waits_.empty(); }
+
+    // A modal message box over the application; flags and answers as above.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+    // Asks the help engine for the topic of a context number in HelpFile.
+    void HelpContext(int context);
+
+    // The report of an exception that a message handler let out: a box, then the loop
+    // goes on.
+    void ShowException(const std::exception& e);
+
+    // Shows the main window and runs the message loop until it closes.
+    int Run();
+
+    // Looks up the hint of the control under the pointer, as the idle main loop does.
+    void UpdateHintFromPointer();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    struct Wait {
+        const std::function<bool()>* done;
+        QEventLoop* loop;
+    };
+    void CheckWaits();
+
+    QString hint_;
+    std::vector<Wait> waits_;
+    bool hintUpdateQueued_ = false;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,57 @@
+#pragma once
+// Answers the modal boxes and dialogs that the code under test opens: each expected box
+// is described by what the test wants to see in it and the button to press. The
+// answerer polls from a timer for QApplication::activeModalWidget(), records what it
+// saw, and presses the answer; the test then checks the record.
+#include <QMessageBox>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class QTimer;
+
+struct SeenBox {
+    QString objectName;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;  // button texts without "&", in the order shown
+    QString defaultButton;
+};
+
+class ModalAnswerer {
+public:
+    // What to do with the next modal widget: for a message box, a button to press
+    // (QMessageBox::Yes ...) or Esc; for anything else, a function that acts on it.
+    struct Answer {
+        QMessageBox::StandardButton button = QMessageBox::NoButton;
+        bool escape = false;
+        bool close = false;  // the window's close box
+        std::function<void(QWidget*)> act;
+    };
+
+    ModalAnswerer();
+    ~ModalAnswerer();
+
+    ModalAnswerer& Press(QMessageBox::StandardButton button);
+    ModalAnswerer& Escape();
+    ModalAnswerer& CloseBox();
+    ModalAnswerer& Act(std::function<void(QWidget*)> act);
+
+    // The boxes answered so far, in order.
+    const std::vector<SeenBox>& Seen() const { return seen_; }
+    // Answers not used yet.
+    std::size_t Pending() const { return answers_.size(); }
+
+private:
+    void Poll();
+    std::deque<Answer> answers_;
+    std::vector<SeenBox> seen_;
+    QTimer* timer_;
+    QWidget* last_ = nullptr;
+};
+
+// Describes a box as the tests compare it.
+SeenBox Describe(QWidget* modal);
