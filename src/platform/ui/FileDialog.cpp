@@ -1,0 +1,51 @@
+#include "platform/ui/FileDialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "platform/rtl/Bytes.h"
+
+QStringList NameFiltersFromVcl(const std::string& filter) {
+    const QStringList parts = rtl::Decode(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i];
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ').trimmed();
+        // A description that already names its patterns is kept as the user reads it.
+        if (description.endsWith("(" + patterns + ")")) {
+            filters << description;
+        } else {
+            filters << description + " (" + patterns + ")";
+        }
+    }
+    return filters;
+}
+
+TFileDialog::TFileDialog(Kind kind, const char* objectName) : kind_(kind), objectName_(objectName) {}
+
+bool TFileDialog::Execute() {
+    QFileDialog dialog;
+    dialog.setObjectName(objectName_);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    const QStringList filters = NameFiltersFromVcl(Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+    }
+    if (!FileName.empty()) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(FileName));
+        const QFileInfo info(name);
+        if (info.isAbsolute()) {
+            dialog.setDirectory(info.absolutePath());
+        }
+        dialog.selectFile(name);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    FileName = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// File-open and file-save dialogs with the old filter strings
+// ("Description|pattern|Description|pattern"). They never ask before replacing a file
+// and accept names of files that do not exist yet.
+#include <QStringList>
+#include <string>
+
+// "URL files (*.url)|*.url |All Files (*.*)|*.*" -> {"URL files (*.url)", "All Files (*.*)"}
+QStringList NameFiltersFromVcl(const std::string& filter);
+
+class TFileDialog {
+public:
+    enum class Kind { Open, Save };
+    explicit TFileDialog(Kind kind, const char* objectName);
+
+    std::string Filter;
+    std::string FileName;  // bytes of the file name, as the file system takes it
+
+    // Runs the dialog modally; true when the user confirmed a file.
+    bool Execute();
+
+private:
+    Kind kind_;
+    const char* objectName_;
+};

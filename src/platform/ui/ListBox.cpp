@@ -1,0 +1,178 @@
+#include "platform/ui/ListBox.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "platform/rtl/Bytes.h"
+#include "platform/rtl/Exceptions.h"
+
+class ByteLineModel : public QAbstractListModel {
+public:
+    struct Line {
+        std::string text;
+        const void* object;
+    };
+    explicit ByteLineModel(QObject* parent) : QAbstractListModel(parent) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(lines.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.isValid() &&
+            static_cast<std::size_t>(index.row()) < lines.size()) {
+            return rtl::Decode(lines[static_cast<std::size_t>(index.row())].text);
+        }
+        return {};
+    }
+    void Add(std::string text, const void* object) {
+        const int row = static_cast<int>(lines.size());
+        beginInsertRows(QModelIndex(), row, row);
+        lines.push_back({std::move(text), object});
+        endInsertRows();
+    }
+    void Reset(std::vector<Line> replacement) {
+        beginResetModel();
+        lines = std::move(replacement);
+        endResetModel();
+    }
+    std::vector<Line> lines;
+};
+
+namespace {
+
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    FixedRowDelegate(TListBox* list, bool ownerDraw)
+        : QStyledItemDelegate(list), list_(list), ownerDraw_(ownerDraw) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(list_->ItemHeight());
+        return s;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!ownerDraw_ || !list_->OnDrawItem) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        TCanvas canvas(*painter);
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group =
+            list_->isEnabled() ? QPalette::Normal : QPalette::Disabled;
+        canvas.BrushColor = selected ? option.palette.color(group, QPalette::Highlight)
+                                     : option.palette.color(group, QPalette::Base);
+        canvas.FontColor = selected ? option.palette.color(group, QPalette::HighlightedText)
+                                    : option.palette.color(group, QPalette::Text);
+        canvas.Font = list_->font();
+        unsigned state = selected ? static_cast<unsigned>(odSelected) : 0u;
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            state |= odFocused;
+        }
+        list_->OnDrawItem(list_, index.row(), option.rect, state, canvas);
+        painter->restore();
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = canvas.BrushColor;
+            list_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, list_);
+        }
+    }
+
+private:
+    TListBox* list_;
+    bool ownerDraw_;
+};
+
+}  // namespace
+
+TListBox::TListBox(QWidget* parent, bool ownerDraw, bool multiSelect)
+    : QListView(parent), model_(new ByteLineModel(this)), itemHeight_(16), ownerDraw_(ownerDraw) {
+    setModel(model_);
+    // One row height for every line, so that a long list is laid out at once.
+    setUniformItemSizes(true);
+    setItemDelegate(new FixedRowDelegate(this, ownerDraw));
+    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
+}
+
+int TListBox::Count() const {
+    return static_cast<int>(model_->lines.size());
+}
+
+const std::string& TListBox::Item(int index) const {
+    if (index < 0 || index >= Count()) {
+        throw rtl::EListError("List index out of bounds");
+    }
+    return model_->lines[static_cast<std::size_t>(index)].text;
+}
+
+const void* TListBox::Object(int index) const {
+    if (index < 0 || index >= Count()) {
+        throw rtl::EListError("List index out of bounds");
+    }
+    return model_->lines[static_cast<std::size_t>(index)].object;
+}
+
+void TListBox::Add(std::string line, const void* object) {
+    model_->Add(std::move(line), object);
+}
+
+void TListBox::Assign(std::vector<std::string> lines) {
+    std::vector<ByteLineModel::Line> replacement;
+    replacement.reserve(lines.size());
+    for (std::string& l : lines) {
+        replacement.push_back({std::move(l), nullptr});
+    }
+    model_->Reset(std::move(replacement));
+}
+
+void TListBox::Clear() {
+    model_->Reset({});
+}
+
+std::vector<std::string> TListBox::Lines() const {
+    std::vector<std::string> out;
+    out.reserve(model_->lines.size());
+    for (const auto& l : model_->lines) {
+        out.push_back(l.text);
+    }
+    return out;
+}
+
+bool TListBox::Selected(int index) const {
+    return selectionModel()->isRowSelected(index, QModelIndex());
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+    selectionModel()->select(model_->index(index),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+int TListBox::SelCount() const {
+    return static_cast<int>(selectionModel()->selectedRows().size());
+}
+
+int TListBox::ItemIndex() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TListBox::SetItemIndex(int index) {
+    selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::NoUpdate);
+}
+
+void TListBox::SetItemHeight(int height) {
+    if (height <= 0) {
+        return;
+    }
+    itemHeight_ = height;
+    // Rebuild the layout so that every row takes the new height.
+    doItemsLayout();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A list box of byte lines, each with an object reference, in one fixed row height.
+// The lines are kept as loaded and shown decoded; owner drawing hands each row to
+// OnDrawItem with a canvas prepared as the old list boxes prepared it.
+#include <QListView>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Canvas.h"
+
+class ByteLineModel;
+
+enum TOwnerDrawState : unsigned { odSelected = 1, odFocused = 2 };
+
+class TListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent, bool ownerDraw = false, bool multiSelect = false);
+
+    int Count() const;
+    const std::string& Item(int index) const;  // raises EListError outside the list
+    const void* Object(int index) const;
+    void Add(std::string line, const void* object = nullptr);
+    void Assign(std::vector<std::string> lines);
+    void Clear();
+    std::vector<std::string> Lines() const;
+
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+    int SelCount() const;
+    // The line with the focus (-1 when none).
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    int ItemHeight() const { return itemHeight_; }
+    // Heights of 0 or less are ignored.
+    void SetItemHeight(int height);
+
+    using DrawItemFn = std::function<void(TListBox*, int, const QRect&, unsigned, TCanvas&)>;
+    DrawItemFn OnDrawItem;
+
+private:
+    ByteLineModel* model_;
+    int itemHeight_;
+    bool ownerDraw_;
+};

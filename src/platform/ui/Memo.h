@@ -1,0 +1,22 @@
+#pragma once
+// A multi-line edit whose lines are byte strings; its text is each line followed by CR LF.
+#include <QPlainTextEdit>
+#include <string>
+#include <vector>
+
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent);
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void Clear();
+    void Add(std::string line);
+    std::string Text() const;
+    // Selects the whole text and copies it to the clipboard as plain text.
+    void CopyAllToClipboard();
+
+private:
+    void Refresh();
+    std::vector<std::string> lines_;
+};

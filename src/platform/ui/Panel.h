@@ -1,0 +1,26 @@
+#pragma once
+// A bevel panel with a one-line caption.
+#include <QWidget>
+
+enum class TBevel { bvNone, bvLowered, bvRaised };
+
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    Qt::Alignment CaptionAlignment = Qt::AlignCenter;
+    TBevel BevelOuter = TBevel::bvRaised;
+    TBevel BevelInner = TBevel::bvNone;
+    // Where the caption is drawn, inside the bevels; the whole panel by default.
+    QRect CaptionRect() const;
+    int CaptionLeft = 0;  // pixels kept free at the left of the caption
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString caption_;
+};
