@@ -1,0 +1,51 @@
+#pragma once
+// Looks for the search text in a reply that arrives in chunks. ASCII letters match without
+// regard to case; every other byte (accented letters, control and zero bytes) must match
+// exactly.
+//
+// The search sees the reply as one stream: the last bytes of what it was fed are kept and
+// put in front of the next chunk, so a text that the network split across chunks is still
+// found, and so is a text longer than one chunk.
+//
+// The program reads the search text afresh for every chunk, so the text may change between
+// chunks (SetNeedle). The kept bytes stay, and they are always at least the last
+// kMinKept bytes seen: any new text of up to kMinKept + 1 bytes is then looked for in the
+// kept bytes and in everything fed after the change, as if it had been the text all along
+// for that stretch of the reply. A longer new text is looked for in the kept bytes that there
+// are.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Upper-cases the ASCII letters a to z only; every other byte stays as it is.
+char AsciiUpper(char c);
+std::string AsciiUpper(std::string_view text);
+
+class ChunkSearch {
+  public:
+    // Enough for the longest search text the edit hands over (255 bytes).
+    static constexpr std::size_t kMinKept = 254;
+
+    explicit ChunkSearch(std::string_view needle = {});
+
+    // Cheap when the text is the one already set, so it may be called before every chunk.
+    void SetNeedle(std::string_view needle);
+    // The search text, upper-cased.
+    const std::string& Needle() const { return needle_; }
+
+    // Searches the chunk, with the kept bytes in front of it. Returns Found(). Once found,
+    // further chunks are not looked at. An empty search text is never found.
+    bool Feed(std::string_view chunk);
+    bool Found() const { return found_; }
+
+    // Forgets the bytes seen and the find, for the next reply; keeps the search text.
+    void Reset();
+
+  private:
+    std::size_t Kept() const;
+    void Trim();
+
+    std::string needle_;
+    std::string window_;  // the kept bytes, then the current chunk; upper-cased
+    bool found_ = false;
+};

@@ -1,0 +1,149 @@
+#include "results/ListFileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kCtrlZ = '\x1a';
+
+bool IsSpecial(char c) {
+    return c == kCr || c == kLf || c == kCtrlZ;
+}
+
+}  // namespace
+
+void ListFileReader::Feed(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (ended_) {
+        return;
+    }
+    if (afterCr_ && p != end) {
+        afterCr_ = false;
+        if (*p == kLf) {
+            ++p;
+        }
+    }
+    while (p != end) {
+        const char* stop = std::find_if(p, end, IsSpecial);
+        if (stop != p) {
+            // Whole runs are appended at once, and a line is never longer than the cut.
+            const std::size_t room = kMaxLine - line_.size();
+            line_.append(p, std::min(room, static_cast<std::size_t>(stop - p)));
+            inLine_ = true;
+        }
+        if (stop == end) {
+            return;
+        }
+        if (*stop == kCtrlZ) {
+            ended_ = true;
+            return;
+        }
+        EndLine();
+        p = stop + 1;
+        if (*stop == kCr) {
+            if (p == end) {
+                afterCr_ = true;
+                return;
+            }
+            if (*p == kLf) {
+                ++p;
+            }
+        }
+    }
+}
+
+void ListFileReader::Finish() {
+    if (inLine_) {
+        EndLine();
+    }
+    afterCr_ = false;
+}
+
+void ListFileReader::EndLine() {
+    lines_.push_back(std::move(line_));
+    line_.clear();
+    inLine_ = false;
+}
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kMaxGuess = 1 << 21;
+
+// A guess at the number of lines from the first block, so that the list is not copied as it
+// grows; capped, since the guess from one block can be far off.
+std::size_t GuessLines(std::string_view firstBlock, off_t fileSize) {
+    auto ends = static_cast<std::size_t>(std::count(firstBlock.begin(), firstBlock.end(), kLf));
+    if (ends == 0) {
+        ends = static_cast<std::size_t>(std::count(firstBlock.begin(), firstBlock.end(), kCr));
+    }
+    if (ends == 0 || fileSize <= 0) {
+        return 0;
+    }
+    const std::size_t perLine = std::max<std::size_t>(firstBlock.size() / ends, 1);
+    return std::min<std::size_t>(static_cast<std::size_t>(fileSize) / perLine + 1, kMaxGuess);
+}
+
+}  // namespace
+
+ListFileResult ReadListFd(int fd) {
+    ListFileResult result;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        result.error = errno;
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.error = EISDIR;
+        return result;
+    }
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    ListFileReader reader;
+    bool first = true;
+    while (!reader.Ended()) {
+        const ssize_t got = read(fd, block.get(), kBlock);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // The line under way may be only the first part of a line: it is not kept.
+            result.error = errno;
+            result.lines = reader.TakeLines();
+            return result;
+        }
+        if (got == 0) {
+            break;
+        }
+        const std::string_view bytes(block.get(), static_cast<std::size_t>(got));
+        if (first && S_ISREG(info.st_mode)) {
+            reader.Reserve(GuessLines(bytes, info.st_size));
+        }
+        first = false;
+        reader.Feed(bytes);
+    }
+    reader.Finish();
+    result.lines = reader.TakeLines();
+    result.ok = true;
+    return result;
+}
+
+ListFileResult ReadListFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ListFileResult result;
+        result.error = errno;
+        return result;
+    }
+    ListFileResult result = ReadListFd(fd);
+    close(fd);
+    return result;
+}

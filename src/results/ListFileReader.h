@@ -1,0 +1,47 @@
+#pragma once
+// Splits the bytes of a URL list file into its lines. A line ends at CR LF, at a lone LF or
+// at a lone CR; a Ctrl-Z (byte 26) ends the text. Each line keeps its first 255 bytes and
+// nothing else is changed: no trimming, and an empty line is an entry like any other. A last
+// line without a line end counts. Lines may be of any length, so the file can be fed in
+// blocks of any size, split anywhere (even between the CR and the LF of one line end).
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ListFileReader {
+  public:
+    static constexpr std::size_t kMaxLine = 255;
+
+    void Feed(std::string_view bytes);
+    // The end of the file: a last line without a line end becomes an entry.
+    void Finish();
+
+    // True once a Ctrl-Z was seen; whatever is fed after it is ignored.
+    bool Ended() const { return ended_; }
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    std::vector<std::string> TakeLines() { return std::move(lines_); }
+    void Reserve(std::size_t lines) { lines_.reserve(lines); }
+
+  private:
+    void EndLine();
+
+    std::vector<std::string> lines_;
+    std::string line_;      // the first bytes of the line under way
+    bool inLine_ = false;   // bytes were seen since the last line end
+    bool afterCr_ = false;  // the last byte was a CR, so an LF now belongs to it
+    bool ended_ = false;
+};
+
+struct ListFileResult {
+    std::vector<std::string> lines;  // after a failure: the whole lines read before it
+    bool ok = false;
+    int error = 0;  // the errno value of the failure, 0 when ok
+};
+
+// Reads a URL list file whole, in large blocks. A file that cannot be opened, a directory,
+// and a read that fails part way all give ok == false.
+ListFileResult ReadListFile(const std::string& path);
+// The same on a descriptor open for reading, which stays open.
+ListFileResult ReadListFd(int fd);
