@@ -1,5 +1,12 @@
+// Start-up: title, help file, main window, About box, then the message loop.
+#include "app/Fwebscan.h"
 #include "platform/ui/Application.h"
+
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    return 0;
+    app.Title = "Tarvolin";
+    app.setApplicationName(QStringLiteral("Tarvolin"));
+    app.HelpFile = "tarvolin.hlp";
+    new TFhtmlscanner();
+    return app.Run();
 }

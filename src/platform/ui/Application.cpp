@@ -170,6 +170,20 @@ int TApplication::Run() {
     if (MainForm != nullptr) {
         MainForm->show();
     }
-    exec();
+    if (!terminated_) {
+        running_ = true;
+        exec();
+        running_ = false;
+    }
     return 0;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // Only the running main loop is asked to stop: quitting marks every later event loop
+    // of the process as finished, which would end the modal boxes of a program (or a
+    // test) that goes on.
+    if (running_) {
+        quit();
+    }
 }

@@ -63,8 +63,11 @@ public:
     // goes on.
     void ShowException(const std::exception& e);
 
-    // Shows the main window and runs the message loop until it closes.
+    // Shows the main window and runs the message loop until Terminate.
     int Run();
+    // Asks the program to end: the message loop stops once control is back in it.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
 
     // Looks up the hint of the control under the pointer, as the idle main loop does.
     void UpdateHintFromPointer();
@@ -81,6 +84,8 @@ private:
     QString hint_;
     std::vector<Wait> waits_;
     bool hintUpdateQueued_ = false;
+    bool running_ = false;
+    bool terminated_ = false;
 };
 
 extern TApplication* Application;

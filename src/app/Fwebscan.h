@@ -1,0 +1,150 @@
+#pragma once
+// The main window: tool bar, URL list, result list, status panels, menus and dialogs.
+// Its handlers are defined beside the subsystem they belong to: the scan and the result
+// commands in results/, the check and the session handlers in check/.
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Fonts.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TImage;
+class TListBox;
+class TMemo;
+class TPanel;
+class TSockets;
+class TSpeedButton;
+class TCanvas;
+
+class TFhtmlscanner : public QMainWindow {
+    Q_OBJECT
+public:
+    TFhtmlscanner();
+    ~TFhtmlscanner() override;
+
+    // The form's font: "System", height -13. Its height places the result lines' text.
+    TFont Font;
+
+    // Controls, in creation order.
+    TImage* Ptick;
+    TImage* pCross;
+    QLabel* Label1;
+    TSockets* Sockets1;
+    TListBox* FileBox;
+    TPanel* StatusBar;
+    TPanel* Clue;
+    TPanel* Clue2;
+    TPanel* SpeedPanel;
+    TSpeedButton* OpenBtn;
+    TSpeedButton* SaveBtn;
+    TSpeedButton* ExitBtn;
+    TSpeedButton* findbutt;
+    TSpeedButton* SpeedTrue;
+    TSpeedButton* SpeedFalse;
+    QLineEdit* SearchText;
+    TListBox* ListBox1;
+    QPushButton* Stop;
+    TMemo* bMemo;
+
+    // Menus.
+    QMenu* FileMenu;
+    QAction* OpenItem;
+    QAction* SaveItem;
+    QAction* ExitItem;
+    QMenu* ResultMenu;
+    QAction* SaveTrue1;
+    QAction* SaveFalse1;
+    QAction* SaveSelected1;
+    QAction* DownloadFile2;
+    QAction* CallBrowser1;
+    QAction* Copy1;
+    QMenu* Options1;
+    QAction* SetBrowser1;
+    QAction* ShowClues1;
+    QMenu* Help1;
+    QAction* HelpContents1;
+    QAction* About1;
+    QMenu* PopResult;
+    QAction* LaunchBrowser1;
+    QAction* Downloadfile1;
+    QAction* Copy2;
+
+    TFileDialog OpenDialog;
+    TFileDialog SaveDialog;
+
+    // Handlers, each taking the sender of the event.
+    void ShowHint(QObject* Sender);
+    void ExitItemClick(QObject* Sender);
+    void OpenItemClick(QObject* Sender);
+    void SaveItemClick(QObject* Sender);
+    void About1Click(QObject* Sender);
+    void ListBox1DrawItem(TListBox* Control, int Index, const QRect& Rect, unsigned State,
+                          TCanvas& Canvas);
+    void findbuttClick(QObject* Sender);
+    void SearchTextChange(QObject* Sender);
+    void SaveTrue1Click(QObject* Sender);
+    void SaveFalse1Click(QObject* Sender);
+    void SaveFromListBox(QObject* Sender);
+    void SaveSelected1Click(QObject* Sender);
+    void StopClick(QObject* Sender);
+    void LaunchBrowser1Click(QObject* Sender);
+    void Downloadfile1Click(QObject* Sender);
+    void LookBusy(QObject* Sender);
+    void LookBusyFinished(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void HelpContents1Click(QObject* Sender);
+    void ResultMenuClick(QObject* Sender);
+    void Sockets1SessionConnected(QObject* Sender, std::uint16_t Socket);
+    void Sockets1DataAvailable(QObject* Sender, std::uint16_t Socket);
+    void Sockets1ErrorOccurred(QObject* Sender, int Error, const std::string& Msg);
+    void Sockets1SessionClosed(QObject* Sender, std::uint16_t Socket);
+    void Sockets1SessionAvailable(QObject* Sender, std::uint16_t Socket);
+    void ShowClues1Click(QObject* Sender);
+    void Copy1Click(QObject* Sender);
+
+    // True from the start of a scan or download until its handler has returned; a
+    // second one cannot start inside it.
+    bool WorkUnderWay() const { return workDepth_ > 0; }
+    // Lays the aligned controls out for the client area's size.
+    void AlignControls();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class WorkGuard;
+    void createPictures();
+    void createLabelAndLists();
+    void createStatusPanels();
+    void createToolBar();
+    void createStopAndMemo();
+    void createMenus();
+    void createResultPopup();
+    void setTabOrders();
+    void connectHandlers();
+
+    QWidget* client_;
+    int workDepth_ = 0;
+};
+
+// Marks a scan or download as under way for its handler's lifetime.
+class WorkGuard {
+public:
+    explicit WorkGuard(TFhtmlscanner* w) : w_(w) { ++w_->workDepth_; }
+    ~WorkGuard() { --w_->workDepth_; }
+    WorkGuard(const WorkGuard&) = delete;
+    WorkGuard& operator=(const WorkGuard&) = delete;
+
+private:
+    TFhtmlscanner* w_;
+};
+
+extern TFhtmlscanner* Fhtmlscanner;

@@ -1,0 +1,229 @@
+// The main window's controls, menus and dialogs at their designed places and states.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+
+#include "app/Fwebscan.h"
+#include "app/Pictures.h"
+#include "platform/ui/Hints.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/MenuHints.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SpeedButton.h"
+
+namespace {
+
+template <typename W>
+W* Named(W* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
+
+void Place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(left, top, width, height);
+}
+
+TFont ArialFont(int height) {
+    TFont f;
+    f.Name = "Arial";
+    f.Height = height;
+    return f;
+}
+
+void BevelPanel(TPanel* p) {
+    p->BevelOuter = TBevel::bvRaised;
+    p->BevelInner = TBevel::bvLowered;
+    SetWindowed(p);
+}
+
+}  // namespace
+
+void TFhtmlscanner::createPictures() {
+    Ptick = Named(new TImage(client_, pictures::Tick()), "Ptick");
+    Place(Ptick, 264, 152, 25, 25);
+    Ptick->hide();
+    pCross = Named(new TImage(client_, pictures::Cross()), "pCross");
+    Place(pCross, 256, 174, 41, 27);
+    pCross->hide();
+}
+
+void TFhtmlscanner::createLabelAndLists() {
+    Label1 = Named(new QLabel(QStringLiteral("\"Round up the usual suspects...\""), client_), "Label1");
+    Place(Label1, 0, 240, 311, 28);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setAutoFillBackground(true);
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::Window, labelPalette.color(QPalette::Button));
+    labelPalette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
+    Label1->setPalette(labelPalette);
+    TFont labelFont = ArialFont(-16);
+    labelFont.Italic = true;
+    Label1->setFont(MakeFont(labelFont));
+
+    FileBox = Named(new TListBox(client_), "FileBox");
+    Place(FileBox, 8, 64, 297, 169);
+    FileBox->setFont(MakeFont(ArialFont(-12)));
+    // Rows follow the font; every row has the same height.
+    FileBox->SetItemHeight(QFontMetrics(FileBox->font()).height());
+    FileBox->hide();
+    SetWindowed(FileBox);
+}
+
+void TFhtmlscanner::createStatusPanels() {
+    StatusBar = Named(new TPanel(client_), "StatusBar");
+    Place(StatusBar, 0, 268, 311, 22);
+    BevelPanel(StatusBar);
+    StatusBar->CaptionAlignment = Qt::AlignLeft;
+    TFont statusFont;
+    statusFont.Name = "MS Sans Serif";
+    statusFont.Height = -11;
+    StatusBar->setFont(MakeFont(statusFont));
+    // The clue panels cover the left of the bar; the hint line is drawn beside them.
+    StatusBar->CaptionLeft = 281;
+    StatusBar->hide();
+    StatusBar->installEventFilter(this);
+
+    Clue = Named(new TPanel(StatusBar), "Clue");
+    Place(Clue, 0, 0, 97, 22);
+    BevelPanel(Clue);
+    Clue->SetCaption(QStringLiteral(" "));
+    Clue->hide();
+
+    Clue2 = Named(new TPanel(StatusBar), "Clue2");
+    Place(Clue2, 96, 0, 185, 22);
+    BevelPanel(Clue2);
+    SetControlHint(Clue2, QStringLiteral("Clues"), false);
+    Clue2->hide();
+}
+
+void TFhtmlscanner::createToolBar() {
+    SpeedPanel = Named(new TPanel(client_), "SpeedPanel");
+    Place(SpeedPanel, 0, 0, 311, 57);
+    SpeedPanel->BevelOuter = TBevel::bvRaised;
+    SpeedPanel->BevelInner = TBevel::bvNone;
+    SpeedPanel->setFocusPolicy(Qt::ClickFocus);
+    SetWindowed(SpeedPanel);
+
+    const auto button = [this](const char* name, QImage glyphs, int count, QRect at,
+                               const char* hint) {
+        auto* b = Named(new TSpeedButton(SpeedPanel, std::move(glyphs), count), name);
+        b->setGeometry(at);
+        // The tool bar shows tool tips for the controls on it.
+        SetControlHint(b, QString::fromLatin1(hint), true);
+        return b;
+    };
+    OpenBtn = button("OpenBtn", pictures::OpenGlyphs(), 2, {10, 2, 25, 25}, "Open|");
+    SaveBtn = button("SaveBtn", pictures::SaveGlyphs(), 2, {10, 27, 25, 25}, "Save|");
+    SaveBtn->setEnabled(false);
+    ExitBtn = button("ExitBtn", pictures::ExitGlyphs(), 2, {259, 2, 46, 50}, "Exit|");
+    findbutt = button("findbutt", pictures::FindGlyphs(), 4, {176, 2, 49, 50}, "find this text");
+    findbutt->hide();
+    findbutt->setEnabled(false);
+    SpeedTrue =
+        button("SpeedTrue", pictures::KeepTrueGlyphs(), 2, {229, 27, 25, 25}, "Keep ticked items");
+    SpeedTrue->hide();
+    SpeedTrue->setEnabled(false);
+    SpeedFalse = button("SpeedFalse", pictures::KeepFalseGlyphs(), 2, {229, 2, 25, 25},
+                        "Keep crossed items");
+    SpeedFalse->hide();
+    SpeedFalse->setEnabled(false);
+
+    SearchText = Named(new QLineEdit(QStringLiteral("SearchText"), SpeedPanel), "SearchText");
+    Place(SearchText, 40, 3, 129, 25);
+    SetControlHint(SearchText, QStringLiteral("Enter the text to search for"), true);
+    SetWindowed(SearchText);
+    SearchText->hide();
+
+    ListBox1 = Named(new TListBox(client_, /*ownerDraw=*/true, /*multiSelect=*/true), "ListBox1");
+    Place(ListBox1, 8, 64, 297, 169);
+    ListBox1->setFont(MakeFont(ArialFont(-11)));
+    // The form designs 8; FormCreate sets the height that the pictures need.
+    ListBox1->SetItemHeight(8);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListBox1->hide();
+    ListBox1->setEnabled(false);
+    SetWindowed(ListBox1);
+}
+
+void TFhtmlscanner::createStopAndMemo() {
+    Stop = Named(new QPushButton(QStringLiteral("Stop Scanning"), client_), "Stop");
+    Place(Stop, 40, 27, 129, 25);
+    Stop->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    Stop->setAutoDefault(false);
+    SetWindowed(Stop);
+    Stop->hide();
+
+    bMemo = Named(new TMemo(client_), "bMemo");
+    Place(bMemo, 248, 160, 49, 89);
+    bMemo->Add("bMem");
+    bMemo->Add("o");
+    SetWindowed(bMemo);
+    bMemo->hide();
+}
+
+void TFhtmlscanner::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu");
+    const auto item = [](QMenu* menu, const char* name, const char* caption, const char* hint) {
+        QAction* a = Named(menu->addAction(QString::fromLatin1(caption)), name);
+        if (hint != nullptr) {
+            SetActionHint(a, QString::fromLatin1(hint));
+        }
+        return a;
+    };
+    const auto menu = [bar](const char* name, const char* caption) {
+        QMenu* m = Named(bar->addMenu(QString::fromLatin1(caption)), name);
+        m->menuAction()->setObjectName(name);
+        WatchMenuHints(m, false);
+        return m;
+    };
+
+    FileMenu = menu("FileMenu", "&File");
+    OpenItem = item(FileMenu, "OpenItem", "&Open...", "Open a file");
+    SaveItem = item(FileMenu, "SaveItem", "&Save...", "Save current file");
+    Named(FileMenu->addSeparator(), "N1");
+    ExitItem = item(FileMenu, "ExitItem", "E&xit", "Exit application");
+    ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    ExitItem->setShortcutContext(Qt::WindowShortcut);
+
+    ResultMenu = menu("ResultMenu", "&Result");
+    ResultMenu->menuAction()->setEnabled(false);
+    SaveTrue1 = item(ResultMenu, "SaveTrue1", "Keep &True", nullptr);
+    SaveFalse1 = item(ResultMenu, "SaveFalse1", "Keep &False", nullptr);
+    SaveSelected1 = item(ResultMenu, "SaveSelected1", "Keep &Selected", nullptr);
+    Named(ResultMenu->addSeparator(), "N2");
+    DownloadFile2 = item(ResultMenu, "DownloadFile2", "&Download File", nullptr);
+    CallBrowser1 = item(ResultMenu, "CallBrowser1", "Call &Browser", nullptr);
+    Copy1 = item(ResultMenu, "Copy1", "&Copy", nullptr);
+
+    Options1 = menu("Options1", "&Options");
+    SetBrowser1 = item(Options1, "SetBrowser1", "Set &Browser", nullptr);
+    ShowClues1 = item(Options1, "ShowClues1", "Show &Clues", nullptr);
+    ShowClues1->setCheckable(true);
+    ShowClues1->setChecked(false);
+
+    Help1 = menu("Help1", "&Help");
+    HelpContents1 = item(Help1, "HelpContents1", "&Help Contents", nullptr);
+    About1 = item(Help1, "About1", "&About...", nullptr);
+}
+
+void TFhtmlscanner::createResultPopup() {
+    PopResult = Named(new QMenu(this), "PopResult");
+    WatchMenuHints(PopResult, true);
+    LaunchBrowser1 = Named(PopResult->addAction(QStringLiteral("&Launch Browser")), "LaunchBrowser1");
+    Downloadfile1 = Named(PopResult->addAction(QStringLiteral("&Download File")), "Downloadfile1");
+    Copy2 = Named(PopResult->addAction(QStringLiteral("&Copy")), "Copy2");
+}
+
+void TFhtmlscanner::setTabOrders() {
+    setTabOrder(SearchText, ListBox1);
+    setTabOrder(ListBox1, FileBox);
+    setTabOrder(FileBox, Stop);
+    setTabOrder(Stop, bMemo);
+}

@@ -1,0 +1,4 @@
+// The download of one result's page.
+#include "app/Fwebscan.h"
+
+void TFhtmlscanner::Downloadfile1Click(QObject*) {}

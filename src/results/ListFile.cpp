@@ -1,0 +1,5 @@
+// Opening a URL list and the search text's change.
+#include "app/Fwebscan.h"
+
+void TFhtmlscanner::OpenItemClick(QObject*) {}
+void TFhtmlscanner::SearchTextChange(QObject*) {}
