@@ -149,8 +149,8 @@ void TFhtmlscanner::AlignControls() {
 }
 
 bool TFhtmlscanner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StatusBar && (event->type() == QEvent::ShowToParent ||
-                                 event->type() == QEvent::HideToParent)) {
+    if (watched == StatusBar &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
         AlignControls();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -24,7 +24,7 @@ class TCanvas;
 
 class TFhtmlscanner : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     TFhtmlscanner();
     ~TFhtmlscanner() override;
 
@@ -114,12 +114,12 @@ public:
     // Lays the aligned controls out for the client area's size.
     void AlignControls();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class WorkGuard;
     void createPictures();
     void createLabelAndLists();
@@ -137,13 +137,13 @@ private:
 
 // Marks a scan or download as under way for its handler's lifetime.
 class WorkGuard {
-public:
+  public:
     explicit WorkGuard(TFhtmlscanner* w) : w_(w) { ++w_->workDepth_; }
     ~WorkGuard() { --w_->workDepth_; }
     WorkGuard(const WorkGuard&) = delete;
     WorkGuard& operator=(const WorkGuard&) = delete;
 
-private:
+  private:
     TFhtmlscanner* w_;
 };
 

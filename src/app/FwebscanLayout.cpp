@@ -54,7 +54,8 @@ void TFhtmlscanner::createPictures() {
 }
 
 void TFhtmlscanner::createLabelAndLists() {
-    Label1 = Named(new QLabel(QStringLiteral("\"Round up the usual suspects...\""), client_), "Label1");
+    Label1 =
+        Named(new QLabel(QStringLiteral("\"Round up the usual suspects...\""), client_), "Label1");
     Place(Label1, 0, 240, 311, 28);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setAutoFillBackground(true);
@@ -216,7 +217,8 @@ void TFhtmlscanner::createMenus() {
 void TFhtmlscanner::createResultPopup() {
     PopResult = Named(new QMenu(this), "PopResult");
     WatchMenuHints(PopResult, true);
-    LaunchBrowser1 = Named(PopResult->addAction(QStringLiteral("&Launch Browser")), "LaunchBrowser1");
+    LaunchBrowser1 =
+        Named(PopResult->addAction(QStringLiteral("&Launch Browser")), "LaunchBrowser1");
     Downloadfile1 = Named(PopResult->addAction(QStringLiteral("&Download File")), "Downloadfile1");
     Copy2 = Named(PopResult->addAction(QStringLiteral("&Copy")), "Copy2");
 }

@@ -11,12 +11,28 @@
 
 namespace pictures {
 // 16 colours are plenty for these; RGB32 keeps the silver exact for the list's copy.
-QImage Tick() { return QImage(tick_xpm).convertToFormat(QImage::Format_RGB32); }
-QImage Cross() { return QImage(cross_xpm).convertToFormat(QImage::Format_RGB32); }
-QImage OpenGlyphs() { return QImage(open_xpm); }
-QImage SaveGlyphs() { return QImage(save_xpm); }
-QImage ExitGlyphs() { return QImage(exit_xpm); }
-QImage FindGlyphs() { return QImage(find_xpm); }
-QImage KeepTrueGlyphs() { return QImage(keeptrue_xpm); }
-QImage KeepFalseGlyphs() { return QImage(keepfalse_xpm); }
+QImage Tick() {
+    return QImage(tick_xpm).convertToFormat(QImage::Format_RGB32);
+}
+QImage Cross() {
+    return QImage(cross_xpm).convertToFormat(QImage::Format_RGB32);
+}
+QImage OpenGlyphs() {
+    return QImage(open_xpm);
+}
+QImage SaveGlyphs() {
+    return QImage(save_xpm);
+}
+QImage ExitGlyphs() {
+    return QImage(exit_xpm);
+}
+QImage FindGlyphs() {
+    return QImage(find_xpm);
+}
+QImage KeepTrueGlyphs() {
+    return QImage(keeptrue_xpm);
+}
+QImage KeepFalseGlyphs() {
+    return QImage(keepfalse_xpm);
+}
 }  // namespace pictures

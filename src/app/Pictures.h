@@ -3,9 +3,9 @@
 #include <QImage>
 
 namespace pictures {
-QImage Tick();       // 32 x 16: colour mark, then the same mark in grey, on silver
-QImage Cross();      // 32 x 16, likewise
-QImage OpenGlyphs(); // 2 glyphs of 20 x 20: normal, disabled
+QImage Tick();        // 32 x 16: colour mark, then the same mark in grey, on silver
+QImage Cross();       // 32 x 16, likewise
+QImage OpenGlyphs();  // 2 glyphs of 20 x 20: normal, disabled
 QImage SaveGlyphs();
 QImage ExitGlyphs();
 QImage FindGlyphs();      // 4 glyphs of 32 x 32: normal, disabled, pressed, held down

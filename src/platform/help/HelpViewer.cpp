@@ -90,19 +90,17 @@ bool THelpViewer::ShowContext(const std::string& helpFile, int context) {
     const std::map<int, HelpTopic> topics = ParseHelpFile(QString::fromUtf8(file.readAll()));
     const auto it = topics.find(context);
     if (it == topics.end()) {
-        QMessageBox box(QMessageBox::Warning, "Help",
-                        QString("The help file \"%1\" has no topic for context %2.")
-                            .arg(name)
-                            .arg(context),
-                        QMessageBox::Ok);
+        QMessageBox box(
+            QMessageBox::Warning, "Help",
+            QString("The help file \"%1\" has no topic for context %2.").arg(name).arg(context),
+            QMessageBox::Ok);
         box.setObjectName("HelpMissing");
         box.exec();
         return false;
     }
     file_ = path;
     context_ = context;
-    setWindowTitle(it->second.title.isEmpty() ? QStringLiteral("Tarvolin Help")
-                                              : it->second.title);
+    setWindowTitle(it->second.title.isEmpty() ? QStringLiteral("Tarvolin Help") : it->second.title);
     browser_->setMarkdown(it->second.markdown);
     show();
     raise();

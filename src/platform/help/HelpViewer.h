@@ -19,7 +19,7 @@ std::map<int, HelpTopic> ParseHelpFile(const QString& text);
 
 class THelpViewer : public QWidget {
     Q_OBJECT
-public:
+  public:
     static THelpViewer& Instance();
 
     // Finds the file, shows the topic; tells the user when the file or topic is missing.
@@ -33,7 +33,7 @@ public:
     QString CurrentFile() const { return file_; }
     int CurrentContext() const { return context_; }
 
-private:
+  private:
     THelpViewer();
     QTextBrowser* browser_;
     QString file_;

@@ -8,7 +8,7 @@
 namespace rtl {
 
 class TTextFile {
-public:
+  public:
     TTextFile() = default;
     TTextFile(const TTextFile&) = delete;
     TTextFile& operator=(const TTextFile&) = delete;
@@ -23,7 +23,7 @@ public:
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 
-private:
+  private:
     std::string name_;
     std::FILE* file_ = nullptr;
 };

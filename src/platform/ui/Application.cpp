@@ -119,7 +119,9 @@ std::vector<BoxButton> ButtonsFor(unsigned flags) {
                     {QMessageBox::Retry, IDRETRY},
                     {QMessageBox::Ignore, IDIGNORE}};
         case MB_YESNOCANCEL:
-            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            return {{QMessageBox::Yes, IDYES},
+                    {QMessageBox::No, IDNO},
+                    {QMessageBox::Cancel, IDCANCEL}};
         case MB_YESNO:
             return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
         case MB_RETRYCANCEL:

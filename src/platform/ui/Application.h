@@ -31,7 +31,7 @@ inline constexpr int IDNO = 7;
 
 class TApplication : public QApplication {
     Q_OBJECT
-public:
+  public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
@@ -74,7 +74,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-private:
+  private:
     struct Wait {
         const std::function<bool()>* done;
         QEventLoop* loop;

@@ -11,7 +11,7 @@ class QPainter;
 class QImage;
 
 class TCanvas {
-public:
+  public:
     explicit TCanvas(QPainter& painter);
 
     QColor BrushColor = Qt::white;
@@ -32,7 +32,7 @@ public:
 
     QPainter& Painter() { return painter_; }
 
-private:
+  private:
     QPainter& painter_;
     QPoint pos_;
 };

@@ -23,7 +23,8 @@ void CentreOnScreen(QWidget& box) {
 }  // namespace
 
 void ShowMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+    QMessageBox box(QMessageBox::NoIcon,
+                    QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     rtl::Decode(text), QMessageBox::Ok);
     box.setObjectName("ShowMessage");
     box.setWindowModality(Qt::ApplicationModal);
@@ -62,10 +63,14 @@ int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, long
         int answer;
     };
     static const Choice kChoices[] = {
-        {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
-        {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
-        {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
-        {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbHelp, QMessageBox::Help, mrNone},
+        {mbYes, QMessageBox::Yes, mrYes},
+        {mbNo, QMessageBox::No, mrNo},
+        {mbOK, QMessageBox::Ok, mrOk},
+        {mbCancel, QMessageBox::Cancel, mrCancel},
+        {mbAbort, QMessageBox::Abort, mrAbort},
+        {mbRetry, QMessageBox::Retry, mrRetry},
+        {mbIgnore, QMessageBox::Ignore, mrIgnore},
+        {mbHelp, QMessageBox::Help, mrNone},
     };
     QMessageBox box(icon, caption, rtl::Decode(text));
     box.setObjectName("MessageDlg");

@@ -22,7 +22,8 @@ QStringList NameFiltersFromVcl(const std::string& filter) {
     return filters;
 }
 
-TFileDialog::TFileDialog(Kind kind, const char* objectName) : kind_(kind), objectName_(objectName) {}
+TFileDialog::TFileDialog(Kind kind, const char* objectName)
+    : kind_(kind), objectName_(objectName) {}
 
 bool TFileDialog::Execute() {
     QFileDialog dialog;

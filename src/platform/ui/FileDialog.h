@@ -9,7 +9,7 @@
 QStringList NameFiltersFromVcl(const std::string& filter);
 
 class TFileDialog {
-public:
+  public:
     enum class Kind { Open, Save };
     explicit TFileDialog(Kind kind, const char* objectName);
 
@@ -19,7 +19,7 @@ public:
     // Runs the dialog modally; true when the user confirmed a file.
     bool Execute();
 
-private:
+  private:
     Kind kind_;
     const char* objectName_;
 };

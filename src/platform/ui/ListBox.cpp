@@ -8,7 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 
 class ByteLineModel : public QAbstractListModel {
-public:
+  public:
     struct Line {
         std::string text;
         const void* object;
@@ -42,7 +42,7 @@ public:
 namespace {
 
 class FixedRowDelegate : public QStyledItemDelegate {
-public:
+  public:
     FixedRowDelegate(TListBox* list, bool ownerDraw)
         : QStyledItemDelegate(list), list_(list), ownerDraw_(ownerDraw) {}
 
@@ -82,7 +82,7 @@ public:
         }
     }
 
-private:
+  private:
     TListBox* list_;
     bool ownerDraw_;
 };
@@ -151,8 +151,8 @@ bool TListBox::Selected(int index) const {
 }
 
 void TListBox::SetSelected(int index, bool selected) {
-    selectionModel()->select(model_->index(index),
-                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    selectionModel()->select(model_->index(index), selected ? QItemSelectionModel::Select
+                                                            : QItemSelectionModel::Deselect);
 }
 
 int TListBox::SelCount() const {

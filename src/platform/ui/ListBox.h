@@ -15,7 +15,7 @@ enum TOwnerDrawState : unsigned { odSelected = 1, odFocused = 2 };
 
 class TListBox : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit TListBox(QWidget* parent, bool ownerDraw = false, bool multiSelect = false);
 
     int Count() const;
@@ -40,7 +40,7 @@ public:
     using DrawItemFn = std::function<void(TListBox*, int, const QRect&, unsigned, TCanvas&)>;
     DrawItemFn OnDrawItem;
 
-private:
+  private:
     ByteLineModel* model_;
     int itemHeight_;
     bool ownerDraw_;

@@ -6,7 +6,7 @@
 
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit TMemo(QWidget* parent);
 
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -16,7 +16,7 @@ public:
     // Selects the whole text and copies it to the clipboard as plain text.
     void CopyAllToClipboard();
 
-private:
+  private:
     void Refresh();
     std::vector<std::string> lines_;
 };

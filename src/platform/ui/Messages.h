@@ -20,7 +20,9 @@ struct TMessage {
     LPARAM Result = 0;
 };
 
-inline constexpr std::uint16_t LoWord(LPARAM v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
+inline constexpr std::uint16_t LoWord(LPARAM v) {
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
 inline constexpr std::uint16_t HiWord(LPARAM v) {
     return static_cast<std::uint16_t>((static_cast<std::uintptr_t>(v) >> 16) & 0xFFFF);
 }

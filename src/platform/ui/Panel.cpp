@@ -37,7 +37,8 @@ void TPanel::SetCaption(const QString& caption) {
 }
 
 QRect TPanel::CaptionRect() const {
-    const int inset = (BevelOuter != TBevel::bvNone ? 1 : 0) + (BevelInner != TBevel::bvNone ? 1 : 0);
+    const int inset =
+        (BevelOuter != TBevel::bvNone ? 1 : 0) + (BevelInner != TBevel::bvNone ? 1 : 0);
     return rect().adjusted(inset + 2 + CaptionLeft, inset, -inset - 2, -inset);
 }
 

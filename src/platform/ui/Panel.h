@@ -6,7 +6,7 @@ enum class TBevel { bvNone, bvLowered, bvRaised };
 
 class TPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TPanel(QWidget* parent);
 
     QString Caption() const { return caption_; }
@@ -18,9 +18,9 @@ public:
     QRect CaptionRect() const;
     int CaptionLeft = 0;  // pixels kept free at the left of the caption
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QString caption_;
 };

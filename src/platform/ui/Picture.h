@@ -4,7 +4,7 @@
 #include <QLabel>
 
 class TPicture {
-public:
+  public:
     explicit TPicture(QImage bitmap) : Bitmap(std::move(bitmap)) {}
     int Width() const { return Bitmap.width(); }
     int Height() const { return Bitmap.height(); }
@@ -14,10 +14,10 @@ public:
 // An image control that holds a picture; hidden ones only keep it for others.
 class TImage : public QLabel {
     Q_OBJECT
-public:
+  public:
     TImage(QWidget* parent, QImage bitmap);
     TPicture* Picture() { return &picture_; }
 
-private:
+  private:
     TPicture picture_;
 };

@@ -6,7 +6,7 @@
 
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     TSpeedButton(QWidget* parent, QImage glyphStrip, int numGlyphs);
 
     int NumGlyphs() const { return numGlyphs_; }
@@ -14,10 +14,10 @@ public:
     int GlyphIndex() const;
     QImage Glyph(int index) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QImage strip_;
     int numGlyphs_;
 };

@@ -7,9 +7,10 @@
 namespace {
 
 class MessageEvent : public QEvent {
-public:
+  public:
     MessageEvent(UINT msg, WPARAM w, LPARAM l)
-        : QEvent(static_cast<QEvent::Type>(TWinControl::MessageEventType())), message{msg, w, l, 0} {}
+        : QEvent(static_cast<QEvent::Type>(TWinControl::MessageEventType())),
+          message{msg, w, l, 0} {}
     TMessage message;
 };
 

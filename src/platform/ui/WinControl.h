@@ -8,7 +8,7 @@
 
 class TWinControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TWinControl(QWidget* parent = nullptr);
     ~TWinControl() override;
 
@@ -27,13 +27,13 @@ public:
     // The type of the events that carry posted messages.
     static int MessageEventType();
 
-protected:
+  protected:
     virtual void WndProc(TMessage& message);
 
     bool event(QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     std::map<WPARAM, int> timers_;  // our id -> Qt's timer id
 };
