@@ -1,4 +1,12 @@
-// The About command; the box itself comes with the About box.
+// The About command.
+#include "app/AboutBox.h"
 #include "app/Fwebscan.h"
 
-void TFhtmlscanner::About1Click(QObject*) {}
+void TFhtmlscanner::About1Click(QObject*) {
+    // The box is made at start-up; a window made without it (as in tests) makes its own.
+    if (Aboutbx == nullptr) {
+        new TAboutbx(this);
+    }
+    Aboutbx->SetDetails("Tarvolin v1.0", "Checks a list of web pages for a piece of text", "");
+    Aboutbx->exec();
+}

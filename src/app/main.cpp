@@ -1,4 +1,5 @@
 // Start-up: title, help file, main window, About box, then the message loop.
+#include "app/AboutBox.h"
 #include "app/Fwebscan.h"
 #include "platform/ui/Application.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Tarvolin"));
     app.HelpFile = "tarvolin.hlp";
     new TFhtmlscanner();
+    new TAboutbx();
     return app.Run();
 }
