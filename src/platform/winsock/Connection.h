@@ -1,0 +1,92 @@
+#pragma once
+// One socket of the WinSock layer: its descriptor, its connection, what it has read ahead,
+// its asynchronous selection and the notifications it owes. Results are counts or 0 on
+// success and minus a WinSock code on failure.
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/Messages.h"
+#include "platform/winsock/ReadBuffer.h"
+
+class QSocketNotifier;
+class TWinControl;
+
+namespace winsock {
+
+class BlockingHook;
+class NotificationPoster;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(int fd, std::uint16_t handle, BlockingHook& hook, NotificationPoster& poster);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::uint16_t Handle() const { return handle_; }
+    bool NonBlocking() const { return nonBlocking_; }
+
+    int SetNonBlocking(bool on);
+    int Select(HWND window, UINT msg, long events);
+    int Connect(std::uint32_t addressNet, std::uint16_t portNet);
+    long Send(const char* data, long size);
+    long Receive(char* out, long size, bool peek);
+    int Shutdown(int how);
+    int SetLinger(bool on, int seconds);
+    long BytesWaiting() const;
+    void Close();
+
+    // Whether a notification posted under `selection` may still be delivered.
+    bool Delivers(std::uint64_t selection) const {
+        return !closed_ && selection == selection_ && events_ != 0;
+    }
+
+  private:
+    enum class Phase { Idle, Connecting, Connected, Failed };
+    enum class Waiting { None, Read, Write };
+
+    bool EnsureNotifiers();
+    void OnReadable();
+    void OnWritable();
+    void FinishConnect();
+    int WaitFor(Waiting what);
+    bool CanFill() const;
+    void Fill();
+    void Refresh();
+    void Post(long event, int error);
+
+    int fd_;
+    std::uint16_t handle_;
+    BlockingHook& hook_;
+    NotificationPoster& poster_;
+
+    bool closed_ = false;
+    bool nonBlocking_ = false;  // WinSock sockets start blocking
+    Phase phase_ = Phase::Idle;
+    int connectError_ = 0;
+    bool sendShut_ = false;
+    bool recvShut_ = false;
+
+    ReadBuffer buffer_;
+    bool eof_ = false;
+    int readError_ = 0;
+    bool readErrorSeen_ = false;  // a recv has given it
+
+    // The asynchronous selection. Every WSAAsyncSelect and the close start a new one, so
+    // that what was posted under the old one is dropped.
+    std::uint64_t selection_ = 0;
+    QPointer<TWinControl> window_;
+    UINT msg_ = 0;
+    long events_ = 0;
+    bool connectPosted_ = false;
+    bool readPosted_ = false;  // until the next recv
+    bool closePosted_ = false;
+
+    std::unique_ptr<QSocketNotifier> readable_;
+    std::unique_ptr<QSocketNotifier> writable_;
+    Waiting waiting_ = Waiting::None;
+    bool ready_ = false;
+};
+
+}  // namespace winsock

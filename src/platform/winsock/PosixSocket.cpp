@@ -1,0 +1,160 @@
+#include "platform/winsock/PosixSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/winsock/WinSockErrors.h"
+
+namespace winsock::posix {
+
+int OpenTcp() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    return fd >= 0 ? fd : -errno;
+}
+
+int Connect(int fd, std::uint32_t addressNet, std::uint16_t portNet) {
+    ::sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = portNet;
+    to.sin_addr.s_addr = addressNet;
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<const ::sockaddr*>(&to), sizeof to);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : -errno;
+}
+
+int TakeError(int fd) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+        return errno;
+    }
+    return error;
+}
+
+long Read(int fd, char* buffer, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::recv(fd, buffer, size, 0);
+    } while (n < 0 && errno == EINTR);
+    return n >= 0 ? static_cast<long>(n) : -errno;
+}
+
+long Write(int fd, const char* data, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::send(fd, data, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n >= 0 ? static_cast<long>(n) : -errno;
+}
+
+int Shutdown(int fd, int how) {
+    const int sysHow = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
+    return ::shutdown(fd, sysHow) == 0 ? 0 : -errno;
+}
+
+int SetLinger(int fd, bool on, int seconds) {
+    const ::linger value{on ? 1 : 0, seconds};
+    return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value) == 0 ? 0 : -errno;
+}
+
+long BytesWaiting(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -errno;
+}
+
+void Close(int fd) {
+    // Linux frees the descriptor even when close reports EINTR: never retry.
+    ::close(fd);
+}
+
+void WaitReady(int fd, bool forWrite) {
+    ::pollfd p{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+namespace {
+
+int HostError(int eai) {
+    switch (eai) {
+        case EAI_NONAME:
+            return WSAHOST_NOT_FOUND;
+        case EAI_AGAIN:
+            return WSATRY_AGAIN;
+        case EAI_NODATA:
+        case EAI_ADDRFAMILY:
+            return WSANO_DATA;
+        default:
+            return WSANO_RECOVERY;
+    }
+}
+
+}  // namespace
+
+HostAnswer ResolveHost(const std::string& name) {
+    HostAnswer answer;
+    ::addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    ::addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &list);
+    if (rc != 0) {
+        answer.error = HostError(rc);
+        return answer;
+    }
+    answer.name = (list != nullptr && list->ai_canonname != nullptr) ? list->ai_canonname : name;
+    for (const ::addrinfo* a = list; a != nullptr; a = a->ai_next) {
+        if (a->ai_family == AF_INET && a->ai_addr != nullptr) {
+            const auto* in = reinterpret_cast<const ::sockaddr_in*>(a->ai_addr);
+            answer.addresses.push_back(in->sin_addr.s_addr);
+        }
+    }
+    ::freeaddrinfo(list);
+    if (answer.addresses.empty()) {
+        answer.error = WSANO_DATA;
+    }
+    return answer;
+}
+
+ServiceAnswer FindService(const std::string& name, const char* protocol) {
+    ServiceAnswer answer;
+    ::servent entry{};
+    ::servent* found = nullptr;
+    char buffer[1024];
+    if (::getservbyname_r(name.c_str(), protocol, &entry, buffer, sizeof buffer, &found) == 0 &&
+        found != nullptr) {
+        answer.found = true;
+        answer.name = found->s_name != nullptr ? found->s_name : name;
+        answer.protocol = found->s_proto != nullptr ? found->s_proto : "";
+        answer.portNet = static_cast<std::uint16_t>(found->s_port);
+    }
+    return answer;
+}
+
+ProtocolAnswer FindProtocol(const std::string& name) {
+    ProtocolAnswer answer;
+    ::protoent entry{};
+    ::protoent* found = nullptr;
+    char buffer[1024];
+    if (::getprotobyname_r(name.c_str(), &entry, buffer, sizeof buffer, &found) == 0 &&
+        found != nullptr) {
+        answer.found = true;
+        answer.name = found->p_name != nullptr ? found->p_name : name;
+        answer.number = found->p_proto;
+    }
+    return answer;
+}
+
+}  // namespace winsock::posix

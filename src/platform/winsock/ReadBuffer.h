@@ -1,0 +1,53 @@
+#pragma once
+// What the layer has read ahead from the kernel for one socket. Reading in large blocks
+// and serving each small recv from here saves a trip to the kernel per chunk. It is
+// filled only when empty, so it never needs compacting.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace winsock {
+
+class ReadBuffer {
+  public:
+    static constexpr std::size_t kCapacity = 64 * 1024;
+
+    bool Empty() const { return head_ == tail_; }
+    std::size_t Size() const { return tail_ - head_; }
+
+    // Where the next block goes; only while empty.
+    char* Space() {
+        if (!data_) {
+            data_ = std::make_unique<char[]>(kCapacity);
+        }
+        head_ = tail_ = 0;
+        return data_.get();
+    }
+    std::size_t SpaceSize() const { return kCapacity; }
+    void Added(std::size_t n) { tail_ += n; }
+
+    // Copies up to `max` bytes out; `peek` leaves them in place.
+    std::size_t Take(char* out, std::size_t max, bool peek) {
+        const std::size_t n = std::min(max, Size());
+        if (n > 0) {
+            std::memcpy(out, data_.get() + head_, n);
+        }
+        if (!peek) {
+            head_ += n;
+        }
+        return n;
+    }
+
+    void Release() {
+        data_.reset();
+        head_ = tail_ = 0;
+    }
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t head_ = 0;
+    std::size_t tail_ = 0;
+};
+
+}  // namespace winsock
