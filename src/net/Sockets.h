@@ -1,0 +1,94 @@
+#pragma once
+// TSockets, the program's TCP client over WinSock 1.1. It connects to one host and port,
+// sends a text, receives texts of at most 255 bytes, and turns WinSock's notifications
+// into five events. It is a window because WinSock posts its notifications, and the
+// time-out timer its expiry, to a window; it draws nothing.
+//
+// Asynchronous mode (NonBlocking, the default): SConnect returns at once and the
+// conversation goes on in the events. Blocking mode: SConnect, SetText and GetText wait,
+// each wait guarded by a timer of Timeout seconds.
+//
+// Every failure goes to OnErrorOccurred with a WinSock code and its text (666 for a host
+// name that cannot be resolved, 10060 for a time-out). Without a handler a message box
+// shows it and, but for the time-out, the program ends.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/WinControl.h"
+#include "platform/winsock/WinSockTypes.h"
+
+using TDataAvailable = std::function<void(QObject* Sender, std::uint16_t Socket)>;
+using TSessionClosed = std::function<void(QObject* Sender, std::uint16_t Socket)>;
+using TSessionAvailable = std::function<void(QObject* Sender, std::uint16_t Socket)>;
+using TSessionConnected = std::function<void(QObject* Sender, std::uint16_t Socket)>;
+using TErrorOccurred = std::function<void(QObject* Sender, std::int16_t Error, std::string Msg)>;
+
+class TSockets : public TWinControl {
+    Q_OBJECT
+  public:
+    // Starts WinSock for the task.
+    explicit TSockets(QWidget* owner);
+    // Cleans WinSock up; an open socket is not closed here.
+    ~TSockets() override;
+
+    // Resolves Port and IPAddr, creates the socket, sets its mode and starts the
+    // connection. Afterwards SocketHandle is -1 when it gave up before a socket existed.
+    // A Port that is neither a service name nor a number raises rtl::EConvertError.
+    void SConnect();
+    // Closes the socket at once (a reset) and sets SocketHandle to -1.
+    void Disconnect();
+    // The property Text: writing sends every byte, reading makes one receive of at most
+    // 255 bytes ("" when nothing could be read).
+    void SetText(const std::string& S);
+    std::string GetText();
+
+    bool GetNonBlocking() const { return NonBlockingValue == 1; }
+    void SetNonBlocking(bool Value) { NonBlockingValue = Value ? 1 : 0; }
+
+    // The reports: the task's last WinSock error with the step that failed; a failure with
+    // no WinSock error behind it, under the code 666.
+    void SocketError(const std::string& Context);
+    void SimpleError(const std::string& Text);
+    static std::string ErrorText(std::int16_t Code);
+
+    // Published properties, with their defaults.
+    std::string IPAddr;         // a dotted address or a host name
+    std::string Port;           // a service name or a port number
+    std::int16_t Timeout = 30;  // seconds; 0 or less: no limit
+    TDataAvailable OnDataAvailable;
+    TSessionClosed OnSessionClosed;
+    TSessionAvailable OnSessionAvailable;
+    TSessionConnected OnSessionConnected;
+    TErrorOccurred OnErrorOccurred;
+
+    // The 16-bit WinSock handle of the open socket; -1 whenever none is open.
+    int SocketHandle = -1;
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    static constexpr WPARAM kTimerId = 10;
+
+    winsock::SOCKET Socket() const { return static_cast<winsock::SOCKET>(SocketHandle); }
+    void StartTimer();
+    void StopTimer();
+    void WMUser(const TMessage& message);
+    void WMTimer();
+    void TimeoutReport(const std::string& text);
+    void ShowBox(const std::string& text, const std::string& caption);
+    void ArmSessionGuard();
+    void EndSessionGuard();
+
+    winsock::servent* ServEntry = nullptr;
+    winsock::hostent* HostEntry = nullptr;
+    winsock::protoent* ProtoEntry = nullptr;
+    winsock::sockaddr_in SockAddr{};
+    winsock::WSADATA StartupData{};
+    std::uint32_t NonBlockingValue = 1;  // 32 bits: ioctlsocket takes its address
+
+    // The open asynchronous session that the time-out timer guards, or -1: a server that
+    // accepts and then neither answers nor closes must not hold the caller for ever.
+    int guardedSocket_ = -1;
+};
