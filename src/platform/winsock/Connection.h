@@ -25,6 +25,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Connection& operator=(const Connection&) = delete;
 
     std::uint16_t Handle() const { return handle_; }
+    int Descriptor() const { return fd_; }
     bool NonBlocking() const { return nonBlocking_; }
 
     int SetNonBlocking(bool on);

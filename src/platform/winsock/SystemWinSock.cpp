@@ -34,6 +34,11 @@ void SystemWinSock::SetResolver(HostResolver resolver) {
     resolver_ = resolver ? std::move(resolver) : HostResolver(posix::ResolveHost);
 }
 
+int SystemWinSock::DescriptorOf(SOCKET s) const {
+    const auto it = sockets_.find(s);
+    return it != sockets_.end() ? it->second->Descriptor() : -1;
+}
+
 NotificationPoster& SystemWinSock::Poster() {
     if (poster_ == nullptr) {
         poster_ = new NotificationPoster();

@@ -47,6 +47,9 @@ class SystemWinSock : public Api {
     void SetResolver(HostResolver resolver);
     // The sockets that are open, for tests that look for leaks.
     std::size_t OpenSockets() const { return sockets_.size(); }
+    // The descriptor under a handle, or -1: for tests that show that a reused descriptor
+    // does not revive a closed socket's notifications.
+    int DescriptorOf(SOCKET s) const;
 
   private:
     SystemWinSock();
