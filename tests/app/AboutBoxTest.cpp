@@ -69,11 +69,19 @@ void ExpectWholeLine(const QImage& image) {
     }
 }
 
+// A box that failed to close is closed here, so that the test fails rather than hangs.
+void EnsureClosed(QDialog* box) {
+    if (!QTest::qWaitFor([box]() { return !box->isVisible(); }, 2000)) {
+        ADD_FAILURE() << "the box stayed open";
+        box->reject();
+    }
+}
+
 bool AnimationStopped(TAboutbx* box) {
     return QTest::qWaitFor([box]() { return !box->Timer1->isActive(); }, 5000);
 }
 
-class AboutBoxTest : public ::testing::Test {
+class about_box : public ::testing::Test {
   protected:
     void SetUp() override {
         // The flag lives for the whole program; each test starts as the program does.
@@ -102,6 +110,7 @@ class AboutBoxTest : public ::testing::Test {
         answerer.Act([this, act](QWidget* modal) {
             EXPECT_EQ(modal, box);
             act(box);
+            EnsureClosed(box);
         });
         const int result = box->exec();
         EXPECT_EQ(answerer.Pending(), 0u);
@@ -119,7 +128,7 @@ struct Place {
     bool visible;
 };
 
-TEST_F(AboutBoxTest, ControlsStartAtTheirPlacesInTheirStates) {
+TEST_F(about_box, ControlsStartAtTheirPlacesInTheirStates) {
     const Place places[] = {
         {"Startpoint", {32, 56, 4, 16}, true}, {"OKButton", {256, 152, 89, 33}, true},
         {"Infobox", {16, 128, 225, 57}, true}, {"MoreBox", {8, 48, 337, 81}, false},
@@ -149,7 +158,7 @@ TEST_F(AboutBoxTest, ControlsStartAtTheirPlacesInTheirStates) {
     EXPECT_FALSE(box->isVisible());
 }
 
-TEST_F(AboutBoxTest, CreationRunsTheAnimationOnTheHiddenBox) {
+TEST_F(about_box, CreationRunsTheAnimationOnTheHiddenBox) {
     EXPECT_TRUE(box->Timer1->isActive());
     EXPECT_EQ(box->Timer1->interval(), 1);
     ASSERT_TRUE(AnimationStopped(box));
@@ -162,7 +171,7 @@ TEST_F(AboutBoxTest, CreationRunsTheAnimationOnTheHiddenBox) {
 }
 
 // Each tick: the pen before it, the point it draws to, whether the timer goes on.
-TEST_F(AboutBoxTest, SevenTicksDrawSixThinningSegmentsAndStop) {
+TEST_F(about_box, SevenTicksDrawSixThinningSegmentsAndStop) {
     box->FormCreate(box);
     for (int tick = 0; tick < 7; ++tick) {
         SCOPED_TRACE(tick + 1);
@@ -178,7 +187,8 @@ TEST_F(AboutBoxTest, SevenTicksDrawSixThinningSegmentsAndStop) {
     ExpectWholeLine(box->grab().toImage());
 }
 
-TEST_F(AboutBoxTest, TheLineSurvivesRepaintsOfTheShownBox) {
+TEST_F(about_box, TheLineSurvivesRepaintsOfTheShownBox) {
+    ASSERT_TRUE(AnimationStopped(box));
     const int result = ShowModal([](TAboutbx* b) {
         ASSERT_TRUE(AnimationStopped(b));
         b->repaint();
@@ -205,7 +215,7 @@ struct TickState {
     int thicknessAt57;
 };
 
-TEST_F(AboutBoxTest, EveryShowingDrawsTheWholeLineAgainWithAFreshPen) {
+TEST_F(about_box, EveryShowingDrawsTheWholeLineAgainWithAFreshPen) {
     ASSERT_TRUE(AnimationStopped(box));
     std::vector<TickState> ticks;
     // Connected after the box's own handler, so it sees what each tick left.
@@ -236,7 +246,7 @@ TEST_F(AboutBoxTest, EveryShowingDrawsTheWholeLineAgainWithAFreshPen) {
     }
 }
 
-TEST_F(AboutBoxTest, ReactivationRestartsTheLineFromTheStartPoint) {
+TEST_F(about_box, ReactivationRestartsTheLineFromTheStartPoint) {
     ShowModal([](TAboutbx* b) {
         ASSERT_TRUE(AnimationStopped(b));
         QWidget other;
@@ -255,7 +265,7 @@ TEST_F(AboutBoxTest, ReactivationRestartsTheLineFromTheStartPoint) {
     });
 }
 
-TEST_F(AboutBoxTest, TheAboutCommandCaptionsTheBoxTheSameEveryTime) {
+TEST_F(about_box, TheAboutCommandCaptionsTheBoxTheSameEveryTime) {
     MakeMainWindow();
     ModalAnswerer answerer;
     for (int i = 0; i < 3; ++i) {
@@ -268,6 +278,7 @@ TEST_F(AboutBoxTest, TheAboutCommandCaptionsTheBoxTheSameEveryTime) {
             EXPECT_FALSE(b->BMore->isVisible());
             EXPECT_FALSE(b->MoreBox->isVisible());
             b->OKButton->click();
+            EnsureClosed(b);
         });
         window->About1->trigger();
         // Another caller's title does not stick to the next About command.
@@ -282,7 +293,24 @@ TEST_F(AboutBoxTest, TheAboutCommandCaptionsTheBoxTheSameEveryTime) {
     EXPECT_FALSE(MoreGiven);
 }
 
-TEST_F(AboutBoxTest, MoreStaysHiddenWhileNoFurtherDetailsWereGiven) {
+TEST_F(about_box, TheAboutCommandMakesTheBoxWhenNoneWasMadeAtStartUp) {
+    delete box;
+    box = nullptr;
+    ASSERT_EQ(Aboutbx, nullptr);
+    window = new TFhtmlscanner();
+    ModalAnswerer answerer;
+    answerer.Act([](QWidget* modal) {
+        modal->close();
+        EnsureClosed(qobject_cast<QDialog*>(modal));
+    });
+    window->About1->trigger();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].caption, "About Tarvolin v1.0");
+    ASSERT_NE(Aboutbx, nullptr);
+    EXPECT_FALSE(Aboutbx->isVisible());
+}
+
+TEST_F(about_box, MoreStaysHiddenWhileNoFurtherDetailsWereGiven) {
     box->SetDetails("Tarvolin v1.0", "Details", "");
     ShowModal([](TAboutbx* b) {
         EXPECT_TRUE(b->OKButton->isVisible());
@@ -297,7 +325,7 @@ TEST_F(AboutBoxTest, MoreStaysHiddenWhileNoFurtherDetailsWereGiven) {
     EXPECT_FALSE(MoreGiven);
 }
 
-TEST_F(AboutBoxTest, FurtherDetailsOnceGivenKeepComingBack) {
+TEST_F(about_box, FurtherDetailsOnceGivenKeepComingBack) {
     const QPoint okCentre = box->OKButton->geometry().center();
     // Further details, then none: the earlier text is still behind "More".
     const char* mores[] = {"Built on a rainy Tuesday", ""};
@@ -325,7 +353,7 @@ struct CloseCase {
     std::function<void(TAboutbx*)> close;
 };
 
-TEST_F(AboutBoxTest, OkEnterAndTheCloseBoxCloseTheBoxAndKeepItsTexts) {
+TEST_F(about_box, OkEnterAndTheCloseBoxCloseTheBoxAndKeepItsTexts) {
     const CloseCase cases[] = {
         {"OK", [](TAboutbx* b) { QTest::mouseClick(b->OKButton, Qt::LeftButton); }},
         {"Enter",
@@ -350,7 +378,7 @@ TEST_F(AboutBoxTest, OkEnterAndTheCloseBoxCloseTheBoxAndKeepItsTexts) {
     }
 }
 
-TEST_F(AboutBoxTest, EscapeLeavesTheBoxOpen) {
+TEST_F(about_box, EscapeLeavesTheBoxOpen) {
     ShowModal([](TAboutbx* b) {
         QTest::keyClick(b, Qt::Key_Escape);
         QApplication::processEvents();
@@ -359,7 +387,7 @@ TEST_F(AboutBoxTest, EscapeLeavesTheBoxOpen) {
     });
 }
 
-TEST_F(AboutBoxTest, LongTextsAreCutWhereTheOldStringsEnded) {
+TEST_F(about_box, LongTextsAreCutWhereTheOldStringsEnded) {
     const std::string title(300, 't');
     box->SetDetails(title, std::string(300, 'd'), std::string(300, 'm'));
     EXPECT_EQ(box->windowTitle().size(), 255);
