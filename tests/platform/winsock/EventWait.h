@@ -1,7 +1,8 @@
 #pragma once
 // Bounded waits for GUI tests: the application handles its messages, sleeping while none
-// is waiting, until a condition holds or the limit passes (a timer makes sure that the
-// wait wakes up then).
+// is waiting, until a condition holds or the limit passes. A slow ticker wakes the wait
+// to look again, for conditions that change off the message loop (the scripted server's
+// counts), and a timer ends it at the limit.
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -19,6 +20,8 @@ inline bool WaitFor(const std::function<bool()>& done, Millis limit = Millis(500
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&expired]() { expired = true; });
     timer.start(limit);
+    QTimer ticker;
+    ticker.start(10);
     Application->WaitUntil([&]() { return expired || done(); });
     return done();
 }
