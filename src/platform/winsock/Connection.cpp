@@ -142,6 +142,11 @@ void Connection::FinishConnect() {
     const int e = posix::TakeError(fd_);
     if (e == 0) {
         phase_ = Phase::Connected;
+    } else if (e == ECONNRESET) {
+        // The connection was made and then reset before its completion was looked at: it
+        // connected, and the reset ends the stream after whatever came before it.
+        phase_ = Phase::Connected;
+        resetPending_ = WSAECONNRESET;
     } else {
         phase_ = Phase::Failed;
         connectError_ = ErrorFromErrno(e);
@@ -351,7 +356,11 @@ void Connection::Fill() {
     if (n > 0) {
         buffer_.Added(static_cast<std::size_t>(n));
     } else if (n == 0) {
-        eof_ = true;
+        if (resetPending_ != 0) {
+            readError_ = resetPending_;
+        } else {
+            eof_ = true;
+        }
     } else if (!WouldBlock(n)) {
         readError_ = ErrorFromErrno(static_cast<int>(-n));
     }

@@ -73,6 +73,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool eof_ = false;
     int readError_ = 0;
     bool readErrorSeen_ = false;  // a recv has given it
+    int resetPending_ = 0;        // a reset seen at connect, told at the end of the stream
 
     // The asynchronous selection. Every WSAAsyncSelect and the close start a new one, so
     // that what was posted under the old one is dropped.
