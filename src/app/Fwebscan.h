@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "check/ChunkSearch.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Fonts.h"
 
@@ -111,6 +112,10 @@ class TFhtmlscanner : public QMainWindow {
     // True from the start of a scan or download until its handler has returned; a
     // second one cannot start inside it.
     bool WorkUnderWay() const { return workDepth_ > 0; }
+    // The search of the current reply; it sees across chunk boundaries.
+    ChunkSearch ReplySearch;
+    // Set by the data handler when the download file refused a chunk.
+    bool DownloadWriteFailed = false;
     // Lays the aligned controls out for the client area's size.
     void AlignControls();
 
@@ -123,6 +128,7 @@ class TFhtmlscanner : public QMainWindow {
     friend class WorkGuard;
     void createPictures();
     void createLabelAndLists();
+    void createSocket();
     void createStatusPanels();
     void createToolBar();
     void createStopAndMemo();
@@ -148,3 +154,9 @@ class WorkGuard {
 };
 
 extern TFhtmlscanner* Fhtmlscanner;
+
+// Plain routines of the main window's unit; they reach the window through Fhtmlscanner.
+bool CheckUrl(const std::string& line);
+void AskContinueReporting();
+void ResetAfterKeep();
+void FinishDownload(QObject* Sender);

@@ -9,6 +9,7 @@
 
 #include "app/Fwebscan.h"
 #include "app/Pictures.h"
+#include "net/Sockets.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -67,6 +68,8 @@ void TFhtmlscanner::createLabelAndLists() {
     labelFont.Italic = true;
     Label1->setFont(MakeFont(labelFont));
 
+    createSocket();
+
     FileBox = Named(new TListBox(client_), "FileBox");
     Place(FileBox, 8, 64, 297, 169);
     FileBox->setFont(MakeFont(ArialFont(-12)));
@@ -74,6 +77,26 @@ void TFhtmlscanner::createLabelAndLists() {
     FileBox->SetItemHeight(QFontMetrics(FileBox->font()).height());
     FileBox->hide();
     SetWindowed(FileBox);
+}
+
+void TFhtmlscanner::createSocket() {
+    Sockets1 = Named(new TSockets(client_), "Sockets1");
+    Place(Sockets1, 120, 160, 32, 32);
+    Sockets1->OnDataAvailable = [this](QObject* s, std::uint16_t socket) {
+        Sockets1DataAvailable(s, socket);
+    };
+    Sockets1->OnSessionClosed = [this](QObject* s, std::uint16_t socket) {
+        Sockets1SessionClosed(s, socket);
+    };
+    Sockets1->OnSessionAvailable = [this](QObject* s, std::uint16_t socket) {
+        Sockets1SessionAvailable(s, socket);
+    };
+    Sockets1->OnSessionConnected = [this](QObject* s, std::uint16_t socket) {
+        Sockets1SessionConnected(s, socket);
+    };
+    Sockets1->OnErrorOccurred = [this](QObject* s, std::int16_t error, const std::string& msg) {
+        Sockets1ErrorOccurred(s, error, msg);
+    };
 }
 
 void TFhtmlscanner::createStatusPanels() {

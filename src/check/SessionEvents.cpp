@@ -1,8 +1,92 @@
-// The handlers of the socket's session events.
-#include "app/Fwebscan.h"
+// The handlers of the socket's session events and the question whether to go on
+// reporting errors.
+#include <QLineEdit>
 
-void TFhtmlscanner::Sockets1SessionConnected(QObject*, std::uint16_t) {}
-void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {}
-void TFhtmlscanner::Sockets1ErrorOccurred(QObject*, int, const std::string&) {}
-void TFhtmlscanner::Sockets1SessionClosed(QObject*, std::uint16_t) {}
+#include "app/Fwebscan.h"
+#include "check/Request.h"
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/rtl/Bytes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ShortString.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel.h"
+
+void TFhtmlscanner::Sockets1SessionConnected(QObject*, std::uint16_t) {
+    Clue->SetCaption(QStringLiteral("Requesting"));
+    Clue2->SetCaption(rtl::Decode(UrlRec->Path));
+    UrlRec->SessionState = kSessionRequestSent;
+    Sockets1->SetText(RequestLine(UrlRec->Path));
+    Clue->SetCaption(QStringLiteral("Request sent"));
+}
+
+void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
+    if (UrlRec->SessionState == kSessionFinished) {
+        return;
+    }
+    UrlRec->SessionState = kSessionReceiving;
+    const std::string chunk = Sockets1->GetText();
+    Clue2->SetCaption(rtl::Decode(chunk));
+    Clue->SetCaption(QStringLiteral("Data incoming "));
+    if (UrlRec->Downloading) {
+        try {
+            UrlRec->DownloadFile.Write(chunk);
+        } catch (const rtl::EInOutError&) {
+            // The file takes no more: writing the next chunks would only fail again, once
+            // per chunk. The session ends here and the download reports it once.
+            DownloadWriteFailed = true;
+            UrlRec->SessionState = kSessionFinished;
+            return;
+        }
+    } else {
+        ReplySearch.SetNeedle(rtl::Short(rtl::Encode(SearchText->text())));
+        if (ReplySearch.Feed(chunk)) {
+            UrlRec->Found = true;
+            UrlRec->SessionState = kSessionFinished;
+        }
+    }
+    Clue->SetCaption(QStringLiteral("Got it"));
+}
+
+void TFhtmlscanner::Sockets1ErrorOccurred(QObject*, int Error, const std::string& Msg) {
+    UrlRec->SessionState = kSessionFinished;
+    constexpr int kTimedOut = 10060;
+    if (Error != kTimedOut && !UrlRec->QuietErrors) {
+        Application->MessageBox(
+            rtl::Short("Winsock Error: " + std::to_string(Error) + "\r\n" + Msg), "Error",
+            MB_OK | MB_ICONEXCLAMATION);
+    }
+    AskContinueReporting();
+}
+
+void TFhtmlscanner::Sockets1SessionClosed(QObject*, std::uint16_t) {
+    UrlRec->SessionState = kSessionFinished;
+    Clue->SetCaption(QStringLiteral("Closing session"));
+}
+
 void TFhtmlscanner::Sockets1SessionAvailable(QObject*, std::uint16_t) {}
+
+void AskContinueReporting() {
+    if (!UrlRec->QuietErrors) {
+        const int answer =
+            MessageDlg("There is a problem connecting to that server. Continue reporting errors?",
+                       TMsgDlgType::mtWarning, mbYesNoCancel, 0);
+        switch (answer) {
+            case mrCancel:
+                UrlRec->StopRequested = true;
+                Fhtmlscanner->Clue->SetCaption(QString());
+                Fhtmlscanner->Clue2->SetCaption(QString());
+                break;
+            case mrYes:
+                UrlRec->QuietErrors = false;
+                break;
+            case mrNo:
+                UrlRec->QuietErrors = true;
+                break;
+            default:
+                break;
+        }
+    }
+    Application->ProcessMessages();
+}

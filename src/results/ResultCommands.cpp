@@ -1,14 +1,95 @@
-// The commands on the result list.
-#include "app/Fwebscan.h"
+// The commands on the result list: keep, save, copy, and the Result menu's states.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
 
-void TFhtmlscanner::SaveItemClick(QObject*) {}
+#include "app/Fwebscan.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SpeedButton.h"
+#include "results/ResultFile.h"
+
+namespace {
+
+std::vector<std::string> LinesWhere(const TListBox* list, const std::function<bool(int)>& keep) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->Count(); ++i) {
+        if (keep(i)) {
+            lines.push_back(list->Item(i));
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TFhtmlscanner::SaveItemClick(QObject*) {
+    if (!SaveDialog.Execute()) {
+        return;
+    }
+    rtl::TTextFile file;
+    file.Assign(SaveDialog.FileName);
+    file.Rewrite();
+    file.Write(ResultFileBytes(ListBox1->Lines()));
+    file.Close();
+}
+
 void TFhtmlscanner::SaveTrue1Click(QObject* Sender) {
     SaveFromListBox(Sender);
 }
+
 void TFhtmlscanner::SaveFalse1Click(QObject* Sender) {
     SaveFromListBox(Sender);
 }
-void TFhtmlscanner::SaveFromListBox(QObject*) {}
-void TFhtmlscanner::SaveSelected1Click(QObject*) {}
-void TFhtmlscanner::ResultMenuClick(QObject*) {}
-void TFhtmlscanner::Copy1Click(QObject*) {}
+
+void TFhtmlscanner::SaveFromListBox(QObject* Sender) {
+    const bool keepTicked = Sender == SpeedTrue || Sender == SaveTrue1;
+    const TPicture* wanted = keepTicked ? Ptick->Picture() : pCross->Picture();
+    FileBox->Clear();
+    FileBox->Assign(
+        LinesWhere(ListBox1, [this, wanted](int i) { return ListBox1->Object(i) == wanted; }));
+    ResetAfterKeep();
+}
+
+void TFhtmlscanner::SaveSelected1Click(QObject*) {
+    if (ListBox1->SelCount() == 0) {
+        ShowMessage("No lines are selected");
+        return;
+    }
+    FileBox->Clear();
+    FileBox->Assign(LinesWhere(ListBox1, [this](int i) { return ListBox1->Selected(i); }));
+    ResetAfterKeep();
+}
+
+void ResetAfterKeep() {
+    TFhtmlscanner* w = Fhtmlscanner;
+    w->ListBox1->hide();
+    w->ListBox1->setEnabled(true);
+    w->SaveBtn->setEnabled(true);
+    w->ResultMenu->menuAction()->setEnabled(false);
+    w->SpeedTrue->setEnabled(false);
+    w->SpeedFalse->setEnabled(false);
+    w->SearchText->setEnabled(true);
+}
+
+void TFhtmlscanner::ResultMenuClick(QObject*) {
+    const bool one = ListBox1->SelCount() == 1;
+    DownloadFile2->setEnabled(one);
+    CallBrowser1->setEnabled(one);
+}
+
+void TFhtmlscanner::Copy1Click(QObject*) {
+    bMemo->Clear();
+    if (ListBox1->SelCount() == 0) {
+        return;
+    }
+    for (int i = 0; i < ListBox1->Count(); ++i) {
+        if (ListBox1->Selected(i)) {
+            bMemo->Add(ListBox1->Item(i));
+        }
+    }
+    bMemo->CopyAllToClipboard();
+}

@@ -1,5 +1,48 @@
 // The scan of the URL list and its stop.
-#include "app/Fwebscan.h"
+#include <QPushButton>
 
-void TFhtmlscanner::findbuttClick(QObject*) {}
-void TFhtmlscanner::StopClick(QObject*) {}
+#include "app/Fwebscan.h"
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Picture.h"
+
+void TFhtmlscanner::findbuttClick(QObject* Sender) {
+    // The list stays open to Open and typing during a scan, which can enable this button
+    // again; a scan inside a scan's wait would clear the results under it.
+    if (WorkUnderWay()) {
+        return;
+    }
+    WorkGuard work(this);
+    ListBox1->Clear();
+    const TPicture* tick = Ptick->Picture();
+    const TPicture* cross = pCross->Picture();
+    UrlRec->StopRequested = false;
+    UrlRec->QuietErrors = false;
+    LookBusy(Sender);
+    const int count = FileBox->Count();
+    // The list may be replaced by Open while a check waits: the scan reads each line
+    // afresh and ends where the list ends now.
+    for (int index = 0; index < count && index < FileBox->Count(); ++index) {
+        const std::string line = FileBox->Item(index);
+        if (line.size() >= 2 && !UrlRec->StopRequested) {
+            const bool found = CheckUrl(line);
+            ListBox1->Add(line, found ? tick : cross);
+        }
+    }
+    LookBusyFinished(Sender);
+    Clue->SetCaption(QString());
+    Clue2->SetCaption(QString());
+}
+
+void TFhtmlscanner::StopClick(QObject* Sender) {
+    UrlRec->StopRequested = true;
+    Stop->setEnabled(false);
+    Clue2->SetCaption(QString());
+    Clue->SetCaption(QStringLiteral("Stopping"));
+    if (Sockets1->SocketHandle != -1) {
+        Sockets1->Disconnect();
+    }
+    LookBusyFinished(Sender);
+}

@@ -1,0 +1,57 @@
+// The check of one URL line: connect, let the session handlers work, answer found or not.
+#include "app/Fwebscan.h"
+#include "check/UrlLine.h"
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/rtl/Bytes.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Panel.h"
+
+namespace {
+
+bool SessionOver() {
+    return UrlRec->StopRequested || UrlRec->SessionState == kSessionFinished;
+}
+
+}  // namespace
+
+bool CheckUrl(const std::string& line) {
+    const UrlParts parts = SplitUrlLine(std::string(line));
+    UrlRec->Host = parts.Host;
+    UrlRec->Path = parts.Path;
+    UrlRec->Found = false;
+    TFhtmlscanner* w = Fhtmlscanner;
+    TSockets* socket = w->Sockets1;
+    try {
+        w->Clue->SetCaption(QStringLiteral("OFF connected"));
+        w->Clue2->SetCaption(rtl::Decode(UrlRec->Host));
+        socket->IPAddr = UrlRec->Host;
+        socket->Port = "80";
+        w->Clue->SetCaption(QStringLiteral("Connecting"));
+        // Reset before connecting: what the connect reports (an error, a Stop pressed
+        // while the host name is looked up) must end this check, not be overwritten.
+        UrlRec->StopRequested = false;
+        UrlRec->SessionState = kSessionConnecting;
+        w->ReplySearch.Reset();
+        socket->SConnect();
+        if (socket->SocketHandle == -1) {
+            return false;
+        }
+        w->Clue->SetCaption(QStringLiteral("Socketed"));
+        Application->WaitUntil(SessionOver);
+        if (socket->SocketHandle != -1) {
+            socket->Disconnect();
+        }
+        const bool result = UrlRec->Found;
+        w->Clue->SetCaption(QString());
+        w->Clue2->SetCaption(QString());
+        return result;
+    } catch (...) {
+        if (socket->SocketHandle != -1) {
+            socket->Disconnect();
+        }
+        Application->ProcessMessages();
+        AskContinueReporting();
+        return false;
+    }
+}

@@ -1,0 +1,282 @@
+// The result list after a scan: how its lines are drawn and what its commands make of them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/WindowDriver.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class ResultListTest : public ::testing::Test {
+  protected:
+    // Lines as a scan leaves them: "t" marks a ticked line, anything else a crossed one.
+    void Results(const std::vector<std::pair<std::string, bool>>& lines) {
+        for (const auto& [text, ticked] : lines) {
+            d->ListBox1->Add(text, ticked ? d->Ptick->Picture() : d->pCross->Picture());
+        }
+        d->LookBusy(d.window());
+        d->LookBusyFinished(d.window());
+    }
+    void Select(std::initializer_list<int> rows) {
+        for (int r : rows) {
+            d->ListBox1->SetSelected(r, true);
+        }
+    }
+    WindowDriver d;
+};
+
+std::vector<std::pair<std::string, bool>> Numbered(int count,
+                                                   const std::function<bool(int)>& ticked) {
+    std::vector<std::pair<std::string, bool>> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.emplace_back("host" + std::to_string(i) + "/page", ticked(i));
+    }
+    return lines;
+}
+
+TEST_F(ResultListTest, KeepTrueFromTheButtonAndFromTheMenuGiveTheSameList) {
+    Results({{"a/", true}, {"b/", false}, {"c/", true}});
+    QTest::mouseClick(d->SpeedTrue, Qt::LeftButton);
+    const auto fromButton = d.UrlList();
+    d->LookBusyFinished(d.window());
+    d->SaveTrue1->trigger();
+    EXPECT_EQ(fromButton, (std::vector<std::string>{"a/", "c/"}));
+    EXPECT_EQ(d.UrlList(), fromButton);
+}
+
+TEST_F(ResultListTest, KeepCommandsKeepTheMarkedLinesInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> results;
+        std::function<void(TFhtmlscanner*)> keep;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> ticked150;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 4 != 3) {
+            ticked150.push_back("host" + std::to_string(i) + "/page");
+        }
+    }
+    const Case cases[] = {
+        {"three crossed of five",
+         {{"1", true}, {"2", false}, {"3", false}, {"4", true}, {"5", false}},
+         [](TFhtmlscanner* w) { w->SpeedFalse->click(); },
+         {"2", "3", "5"}},
+        {"150 ticked of 200", Numbered(200, [](int i) { return i % 4 != 3; }),
+         [](TFhtmlscanner* w) { w->SaveTrue1->trigger(); }, ticked150},
+        {"keep false from the menu",
+         {{"x", true}, {"y", false}},
+         [](TFhtmlscanner* w) { w->SaveFalse1->trigger(); },
+         {"y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->ListBox1->Clear();
+        Results(c.results);
+        c.keep(d.window());
+        EXPECT_EQ(d.UrlList(), c.expected);
+        EXPECT_EQ(d.Results().size(), c.results.size()) << "the result list is left as it was";
+    }
+}
+
+TEST_F(ResultListTest, KeepTrueWithNoneTickedEmptiesTheListAndStillTidiesUp) {
+    d.window()->FileBox->Assign({"old1", "old2"});
+    Results({{"a", false}, {"b", false}});
+    d->SpeedTrue->click();
+    EXPECT_TRUE(d.UrlList().empty());
+    EXPECT_FALSE(d->ListBox1->isVisible());
+    EXPECT_TRUE(d->ListBox1->isEnabled());
+    EXPECT_TRUE(d->SaveBtn->isEnabled());
+    EXPECT_FALSE(d->ResultMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(d->SpeedTrue->isEnabled());
+    EXPECT_FALSE(d->SpeedFalse->isEnabled());
+    EXPECT_TRUE(d->SearchText->isEnabled());
+    EXPECT_FALSE(d->findbutt->isEnabled());
+}
+
+TEST_F(ResultListTest, KeepSelectedKeepsTheSelectionOrSaysThereIsNone) {
+    d.window()->FileBox->Assign({"old"});
+    Results({{"a", true}, {"b", false}, {"c", true}, {"d", false}});
+    {
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        d->SaveSelected1->trigger();
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        EXPECT_EQ(answerer.Seen()[0].text, "No lines are selected");
+        EXPECT_EQ(answerer.Seen()[0].buttons, QStringList{"OK"});
+        EXPECT_EQ(d.UrlList(), std::vector<std::string>{"old"});
+        EXPECT_TRUE(d->ListBox1->isVisible());
+        EXPECT_TRUE(d->ResultMenu->menuAction()->isEnabled());
+        EXPECT_FALSE(d->SaveBtn->isEnabled());
+    }
+    Select({3, 1});
+    d->SaveSelected1->trigger();
+    EXPECT_EQ(d.UrlList(), (std::vector<std::string>{"b", "d"}));
+    EXPECT_TRUE(d->SaveBtn->isEnabled());
+    EXPECT_FALSE(d->ResultMenu->menuAction()->isEnabled());
+}
+
+TEST_F(ResultListTest, SaveWritesEveryLineOfTheLastScanWithCrLf) {
+    TempDir dir;
+    const std::string before = dir.Write("empty.txt", "stale contents");
+    {
+        ModalAnswerer answerer;
+        answerer.Act(ChooseFile(before).act);
+        d->SaveItem->trigger();
+        EXPECT_EQ(ReadFileBytes(before), "") << "an empty result list gives an empty file";
+    }
+    Results({{"a.example/x", true}, {"b\xe9/\0\x01"s, false}, {"c", true}});
+    d->SpeedTrue->click();
+    const std::string path = dir.Path("results.url");
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(path).act);
+    d->SaveBtn->click();
+    EXPECT_EQ(ReadFileBytes(path), "a.example/x\r\nb\xe9/\0\x01\r\nc\r\n"s);
+}
+
+TEST_F(ResultListTest, SaveCancelledWritesNothing) {
+    TempDir dir;
+    Results({{"a", true}});
+    ModalAnswerer answerer;
+    answerer.Act(CancelDialog().act);
+    d->SaveItem->trigger();
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.Root())).isEmpty());
+}
+
+TEST_F(ResultListTest, TheResultMenuEnablesDownloadAndBrowserForExactlyOneSelectedLine) {
+    Results({{"a", true}, {"b", false}, {"c", true}});
+    struct Case {
+        std::initializer_list<int> selected;
+        bool enabled;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{1}, true}, Case{{0, 2}, false}}) {
+        SCOPED_TRACE(c.selected.size());
+        d->ListBox1->clearSelection();
+        Select(c.selected);
+        emit d->ResultMenu->aboutToShow();
+        EXPECT_EQ(d->DownloadFile2->isEnabled(), c.enabled);
+        EXPECT_EQ(d->CallBrowser1->isEnabled(), c.enabled);
+        EXPECT_TRUE(d->SaveTrue1->isEnabled());
+        EXPECT_TRUE(d->Copy1->isEnabled());
+        EXPECT_TRUE(d->Downloadfile1->isEnabled()) << "the pop-up's item is never disabled";
+    }
+}
+
+TEST_F(ResultListTest, CopyPutsTheSelectedLinesOnTheClipboard) {
+    Results({{"one", true}, {"two", false}, {"three", true}, {"four", false}});
+    QGuiApplication::clipboard()->setText("before");
+    d->Copy1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before") << "nothing selected";
+    Select({1, 3});
+    d->Copy2->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "two\r\nfour\r\n");
+    EXPECT_EQ(d->bMemo->Lines(), (std::vector<std::string>{"two", "four"}));
+}
+
+// Draws result line `index` as the list would, on a canvas of the given background.
+QImage DrawLine(TFhtmlscanner* w, int index, QColor background, QColor text) {
+    QImage image(297, 16, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    TCanvas canvas(painter);
+    canvas.BrushColor = background;
+    canvas.FontColor = text;
+    canvas.Font = w->ListBox1->font();
+    w->ListBox1DrawItem(w->ListBox1, index, QRect(0, 0, 297, 16), 0, canvas);
+    return image;
+}
+
+int FirstInkRow(const QImage& image, QColor ink) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 40; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == ink) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(ResultListTest, ALineShowsItsPictureOnTheLinesBackgroundAndItsTextBeside) {
+    Results({{"HIGH text line", true}, {"HIGH text line", false}});
+    struct Case {
+        int index;
+        QColor background;
+        const TPicture* picture;
+    };
+    for (const Case& c : {Case{0, Qt::white, d->Ptick->Picture()},
+                          Case{1, QColor(0x30, 0x60, 0xC0), d->pCross->Picture()}}) {
+        SCOPED_TRACE(c.index);
+        const QImage image = DrawLine(d.window(), c.index, c.background, Qt::black);
+        const QImage& bitmap = c.picture->Bitmap;
+        int markPixels = 0;
+        for (int y = 0; y < 16; ++y) {
+            EXPECT_EQ(image.pixelColor(0, y), c.background);
+            EXPECT_EQ(image.pixelColor(1, y), c.background);
+            for (int x = 0; x < 18; ++x) {  // the picture up to where the text's cell starts
+                const QColor source = bitmap.pixelColor(x, y);
+                const QColor expected = source == QColor(0xC0, 0xC0, 0xC0) ? c.background : source;
+                EXPECT_EQ(image.pixelColor(x + 2, y), expected) << x << "," << y;
+                markPixels += source != QColor(0xC0, 0xC0, 0xC0);
+            }
+            // Up to where the text starts; the text's own smoothing may make any grey.
+            for (int x = 0; x < 20; ++x) {
+                EXPECT_NE(image.pixelColor(x, y), QColor(0xC0, 0xC0, 0xC0)) << "silver left";
+            }
+            for (int x = 0; x < image.width(); ++x) {
+                EXPECT_NE(image.pixelColor(x, y), QColor(Qt::magenta)) << "not filled";
+            }
+        }
+        EXPECT_GT(markPixels, 20);
+        EXPECT_GE(FirstInkRow(image, Qt::black), 1) << "text drawn";
+    }
+}
+
+TEST_F(ResultListTest, TheMainWindowsFontPlacesTheTextNotTheListsFont) {
+    Results({{"HIGH", true}});
+    const int designed = FirstInkRow(DrawLine(d.window(), 0, Qt::white, Qt::black), Qt::black);
+    ASSERT_GE(designed, 1);
+    d->Font.Height = -9;  // (16 - 9) div 2 = 3 instead of (16 - 13) div 2 = 1
+    EXPECT_EQ(FirstInkRow(DrawLine(d.window(), 0, Qt::white, Qt::black), Qt::black), designed + 2);
+    d->Font.Height = -13;
+    TFont bigger;
+    bigger.Name = "Arial";
+    bigger.Height = -11;
+    bigger.Bold = true;
+    d->ListBox1->setFont(MakeFont(bigger));
+    EXPECT_EQ(FirstInkRow(DrawLine(d.window(), 0, Qt::white, Qt::black), Qt::black), designed);
+}
+
+TEST_F(ResultListTest, TheListDrawsSelectedLinesInTheHighlightColour) {
+    d->resize(400, 400);
+    Results({{"first", true}, {"second", false}});
+    Select({1});
+    d->ListBox1->SetItemIndex(1);
+    QApplication::processEvents();
+    const QImage shot = d->ListBox1->viewport()->grab().toImage();
+    const QColor highlight = d->ListBox1->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor base = d->ListBox1->palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(shot.pixelColor(2, 17), highlight);
+    EXPECT_EQ(shot.pixelColor(2, 1), base);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            EXPECT_NE(shot.pixelColor(x, y), QColor(0xC0, 0xC0, 0xC0)) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
