@@ -16,7 +16,8 @@
 #include <string>
 
 #include "platform/ui/WinControl.h"
-#include "platform/winsock/WinSockTypes.h"
+// Only the records: this header must mix with POSIX socket headers in its users.
+#include "platform/winsock/WinSockStructs.h"
 
 using TDataAvailable = std::function<void(QObject* Sender, std::uint16_t Socket)>;
 using TSessionClosed = std::function<void(QObject* Sender, std::uint16_t Socket)>;

@@ -1,10 +1,12 @@
 #include "platform/winsock/NotificationPoster.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 
 #include "platform/ui/WinControl.h"
 #include "platform/winsock/Connection.h"
+#include "platform/winsock/WinSockTypes.h"
 
 namespace winsock {
 
@@ -17,35 +19,77 @@ QEvent::Type NotificationType() {
 
 class Notification : public QEvent {
   public:
-    Notification() : QEvent(NotificationType()) {}
-    std::weak_ptr<const Connection> from;
-    std::uint64_t selection = 0;
-    QPointer<TWinControl> window;
-    TMessage message;
+    explicit Notification(NotificationPoster::Pending p)
+        : QEvent(NotificationType()), pending(std::move(p)) {}
+    NotificationPoster::Pending pending;
 };
+
+bool IsRead(const TMessage& m) {
+    return LoWord(m.LParam) == FD_READ;
+}
 
 }  // namespace
 
+NotificationPoster::NotificationPoster() {
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this]() { Release(); });
+    }
+}
+
 void NotificationPoster::Post(std::weak_ptr<const Connection> from, std::uint64_t selection,
                               HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* n = new Notification();
-    n->from = std::move(from);
-    n->selection = selection;
-    n->window = window;
-    n->message = TMessage{msg, wParam, lParam, 0};
-    QCoreApplication::postEvent(this, n);
+    Pending p{std::move(from), selection, window, TMessage{msg, wParam, lParam, 0}};
+    const std::shared_ptr<const Connection> source = p.from.lock();
+    if (holdingFor_ != nullptr && source.get() == holdingFor_ && !held_ && IsRead(p.message)) {
+        held_ = std::move(p);
+        return;
+    }
+    Queue(std::move(p));
+}
+
+void NotificationPoster::Queue(Pending p) {
+    QCoreApplication::postEvent(this, new Notification(std::move(p)));
+}
+
+void NotificationPoster::Release() {
+    holdingFor_ = nullptr;
+    if (held_) {
+        Pending p = std::move(*held_);
+        held_.reset();
+        Queue(std::move(p));
+    }
+}
+
+bool NotificationPoster::Deliver(const Pending& p) {
+    const std::shared_ptr<const Connection> from = p.from.lock();
+    if (!from || !from->Delivers(p.selection) || p.window.isNull()) {
+        return false;
+    }
+    // Hold the FD_READ that this handler's recv posts, to deliver it next.
+    holdingFor_ = IsRead(p.message) ? from.get() : nullptr;
+    p.window->Perform(p.message.Msg, p.message.WParam, p.message.LParam);
+    holdingFor_ = nullptr;
+    return true;
 }
 
 void NotificationPoster::customEvent(QEvent* event) {
     if (event->type() != NotificationType()) {
         return;
     }
-    auto* n = static_cast<Notification*>(event);
-    const std::shared_ptr<const Connection> from = n->from.lock();
-    if (!from || !from->Delivers(n->selection) || n->window.isNull()) {
-        return;
+    // A handler that throws leaves through here: what it held goes to the queue.
+    struct ReleaseOnExit {
+        NotificationPoster* poster;
+        ~ReleaseOnExit() { poster->Release(); }
+    } guard{this};
+    Pending next = static_cast<Notification*>(event)->pending;
+    for (int burst = 0; burst < kBurst; ++burst) {
+        if (!Deliver(next) || !held_) {
+            return;
+        }
+        next = std::move(*held_);
+        held_.reset();
     }
-    n->window->Perform(n->message.Msg, n->message.WParam, n->message.LParam);
+    Queue(std::move(next));
 }
 
 }  // namespace winsock

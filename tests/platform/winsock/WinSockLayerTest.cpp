@@ -1,6 +1,7 @@
 // The system's WinSock on real loopback sockets, against the scripted server.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "RecordingWindow.h"
 #include "platform/winsock/SystemWinSock.h"
 #include "platform/winsock/WinSock.h"
+#include "support/ModalAnswerer.h"
 #include "support/server/ScriptedServer.h"
 
 using namespace winsock;
@@ -323,6 +325,100 @@ TEST_F(WinSockLayer, ReadNotificationsComeOneAtATimeAndTheCloseWaitsForTheData) 
     EXPECT_EQ(received, reply);
     ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_CLOSE) == 1; }));
     EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 0);
+}
+
+// A handler that reads one chunk and counts what it got.
+struct ChunkReader {
+    SOCKET s = INVALID_SOCKET;
+    std::string received;
+    void Read() {
+        char buffer[255];
+        const int got = recv(s, buffer, sizeof buffer, 0);
+        ASSERT_GT(got, 0) << WSAGetLastError();
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+};
+
+TEST_F(WinSockLayer, TheLoopKeepsRunningWhileALongReplyIsRead) {
+    const std::string reply = Pattern(4 * 1024 * 1024);
+    ScriptedServer server("127.0.0.2", testserver::Reply(reply));
+    RecordingWindow w;
+    ChunkReader reader;
+    int ticksDuringTransfer = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        if (!reader.received.empty() && w.Count(FD_CLOSE) == 0) {
+            ++ticksDuringTransfer;
+        }
+    });
+    w.onNotice = [&](const Notice& n) {
+        if (n.event == FD_CONNECT) {
+            send(reader.s, "GET /\r\n", 7, 0);
+        } else if (n.event == FD_READ) {
+            reader.Read();
+            // Slow enough per chunk that the transfer spans many timer periods.
+            if (reader.received.size() % (255 * 64) == 0) {
+                QElapsedTimer spin;
+                spin.start();
+                while (spin.nsecsElapsed() < 20000) {
+                }
+            }
+        }
+    };
+    ticker.start(1);
+    reader.s = OpenAsync(w, "127.0.0.2");
+    ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_CLOSE) == 1; }, Millis(30000)));
+    EXPECT_TRUE(reader.received == reply);
+    EXPECT_GT(ticksDuringTransfer, 2) << "timers ran between the bursts of data events";
+}
+
+TEST_F(WinSockLayer, AHandlerThatWaitsInANestedLoopStillGetsTheNextRead) {
+    const std::string reply = Pattern(2000);
+    ScriptedServer server("127.0.0.2", testserver::Reply(reply));
+    RecordingWindow w;
+    ChunkReader reader;
+    bool nestedSawNext = false;
+    w.onNotice = [&](const Notice& n) {
+        if (n.event == FD_CONNECT) {
+            send(reader.s, "GET /\r\n", 7, 0);
+        } else if (n.event == FD_READ) {
+            const bool first = reader.received.empty();
+            reader.Read();
+            if (first) {
+                // As a message box shown from a handler would: the next FD_READ comes in it.
+                nestedSawNext = WaitFor([&]() { return w.Count(FD_READ) >= 2; }, Millis(2000));
+            }
+        }
+    };
+    reader.s = OpenAsync(w, "127.0.0.2");
+    ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_CLOSE) == 1; }));
+    EXPECT_TRUE(nestedSawNext);
+    EXPECT_EQ(reader.received, reply);
+}
+
+TEST_F(WinSockLayer, AHandlerThatThrowsLosesNoNotification) {
+    const std::string reply = Pattern(2000);
+    ScriptedServer server("127.0.0.2", testserver::Reply(reply));
+    RecordingWindow w;
+    ChunkReader reader;
+    int reads = 0;
+    w.onNotice = [&](const Notice& n) {
+        if (n.event == FD_CONNECT) {
+            send(reader.s, "GET /\r\n", 7, 0);
+        } else if (n.event == FD_READ) {
+            reader.Read();
+            if (++reads == 2) {
+                throw std::runtime_error("a handler that fails");
+            }
+        }
+    };
+    ModalAnswerer answerer;  // the application's report of the exception
+    answerer.Press(QMessageBox::Ok);
+    reader.s = OpenAsync(w, "127.0.0.2");
+    ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_CLOSE) == 1; }));
+    EXPECT_EQ(reader.received, reply);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text.toStdString(), "a handler that fails");
 }
 
 TEST_F(WinSockLayer, ARefusedAsyncConnectEndsInFdConnectWithItsError) {
