@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QDateTime>
+#include <gtest/gtest.h>
 
 SeenBox Describe(QWidget* modal) {
     SeenBox seen;
@@ -63,7 +65,28 @@ ModalAnswerer& ModalAnswerer::Act(std::function<void(QWidget*)> act) {
 
 void ModalAnswerer::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || answers_.empty() || !modal->isVisible()) {
+    if (modal == nullptr || !modal->isVisible()) {
+        stuck_ = nullptr;
+        return;
+    }
+    // A box that nothing answers, or that stays open after its answer, would hang the
+    // test: after a while it is closed and the test fails instead.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (modal != stuck_) {
+        stuck_ = modal;
+        stuckSince_ = now;
+    } else if (now - stuckSince_ > 8000) {
+        ADD_FAILURE() << "a modal window stayed open: " << modal->objectName().toStdString() << " "
+                      << modal->windowTitle().toStdString();
+        stuck_ = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        return;
+    }
+    if (answers_.empty()) {
         return;
     }
     // One answer per showing: a box that is still closing is not answered twice.

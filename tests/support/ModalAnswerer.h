@@ -51,6 +51,8 @@ private:
     std::vector<SeenBox> seen_;
     QTimer* timer_;
     QWidget* last_ = nullptr;
+    QWidget* stuck_ = nullptr;
+    qint64 stuckSince_ = 0;
 };
 
 // Describes a box as the tests compare it.

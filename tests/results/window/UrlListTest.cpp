@@ -68,9 +68,8 @@ TEST_F(UrlListTest, AMillionLinesLoad) {
 
 TEST_F(UrlListTest, AFileThatCannotBeReadSaysSoAndKeepsTheOldLines) {
     d.Open(dir.Write("good.url", "kept.example/\n"));
-    const std::string missing = dir.Path("missing.url");
-    ::mkdir(dir.Path("folder.url").c_str(), 0700);
-    for (const std::string& bad : {missing, dir.Path("folder.url")}) {
+    // A folder's name is no choice: the dialog opens the folder instead.
+    for (const std::string& bad : {dir.Path("missing.url"), dir.Path("gone/list.url")}) {
         SCOPED_TRACE(bad);
         ModalAnswerer answerer;
         answerer.Act(ChooseFile(bad).act).Press(QMessageBox::Ok);
