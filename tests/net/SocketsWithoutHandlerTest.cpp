@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "EventWait.h"
 #include "RecordingWinSock.h"
@@ -39,7 +41,18 @@ void AnswerAndTell(ModalAnswerer& answerer, QMessageBox::StandardButton button, 
 
 class SocketsWithoutHandler : public ::testing::Test {
   protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // The children end through exit() from inside a handler, with the application
+        // object still on main's stack: what the libraries hold then is no leak, but a
+        // leak checker would change the exit code that these tests look at.
+        const char* given = std::getenv("ASAN_OPTIONS");
+        std::string options = given != nullptr ? given : "";
+        if (options.find("detect_leaks=0") == std::string::npos) {
+            options += options.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
+        }
+    }
 };
 
 TEST_F(SocketsWithoutHandler, ASocketErrorShowsTheFullMessageThenEndsTheProgram) {
