@@ -29,11 +29,11 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void TPanel::SetCaption(const QString& caption) {
-    if (caption == caption_) {
-        return;
+    if (caption != caption_) {
+        caption_ = caption;
+        update();
     }
-    caption_ = caption;
-    update();
+    emit captionWritten(caption);
 }
 
 QRect TPanel::CaptionRect() const {

@@ -18,6 +18,10 @@ class TPanel : public QWidget {
     QRect CaptionRect() const;
     int CaptionLeft = 0;  // pixels kept free at the left of the caption
 
+  signals:
+    // Every write of the caption, also one that leaves it as it was.
+    void captionWritten(const QString& caption);
+
   protected:
     void paintEvent(QPaintEvent*) override;
 

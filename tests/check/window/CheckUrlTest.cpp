@@ -1,0 +1,301 @@
+// The check of one URL line against servers on loopback: the request it sends, what it
+// finds in the reply, and how it reports what goes wrong.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <netdb.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/ui/Panel.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testserver::Chunk;
+using testserver::Millis;
+using testserver::Script;
+using testserver::ScriptedServer;
+
+class CheckUrlTest : public ::testing::Test {
+  protected:
+    void SetUp() override { d->SearchText->setText("needle"); }
+    // Every caption written to the step clue, in order.
+    std::vector<std::string> RecordClues() {
+        std::vector<std::string>* log = &clues;
+        QObject::connect(d->Clue, &TPanel::captionWritten,
+                         [log](const QString& c) { log->push_back(c.toStdString()); });
+        return {};
+    }
+    WindowDriver d;
+    std::vector<std::string> clues;
+};
+
+Script Chunks(std::vector<std::string> pieces, Millis pause = 30ms,
+              Script::End end = Script::End::Close) {
+    Script s;
+    for (std::string& p : pieces) {
+        s.chunks.push_back(Chunk{pause, std::move(p)});
+    }
+    s.end = end;
+    return s;
+}
+
+TEST_F(CheckUrlTest, TheRequestIsGetWithThePathOfTheLine) {
+    ScriptedServer server("127.0.0.2", testserver::Reply("no"));
+    const std::string longPath = "/" + std::string(240, 'p');
+    struct Case {
+        std::string line;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"127.0.0.2", "GET /\r\n"},
+        {"http://127.0.0.2/", "GET /\r\n"},
+        {"HTTP://127.0.0.2/Index.html", "GET /Index.html\r\n"},
+        {"127.0.0.2/a/b?c=d, A title, with commas", "GET /a/b?c=d\r\n"},
+        {"127.0.0.2/page a comment", "GET /page\r\n"},
+        {"127.0.0.2/with space/x, title", "GET /with space/x\r\n"},
+        {"127.0.0.2" + longPath, "GET " + longPath + "\r\n"},
+    };
+    std::size_t served = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_FALSE(CheckUrl(c.line));
+        ++served;
+        ASSERT_TRUE(server.WaitAccepted(served));
+        ASSERT_TRUE(
+            WaitFor([&] { return server.Requests().at(served - 1).size() >= c.request.size(); }));
+        EXPECT_EQ(server.Requests().at(served - 1), c.request);
+        EXPECT_EQ(UrlRec->Host, "127.0.0.2");
+    }
+}
+
+TEST_F(CheckUrlTest, TheSearchTextIsFoundWhereverTheReplySplitsIt) {
+    struct Case {
+        const char* name;
+        Script script;
+        QString search;
+        bool found;
+    };
+    const std::string page600 = std::string(250, 'a') + "NEEDLE" + std::string(344, 'b');
+    const Case cases[] = {
+        {"first chunk", testserver::Reply("xx needle xx"), "needle", true},
+        {"third chunk", Chunks({"one ", "two ", "the Needle", "four"}), "needle", true},
+        {"across two chunks", Chunks({"...nee", "dle..."}), "needle", true},
+        {"across the 255-byte cut", testserver::Reply(page600), "needle", true},
+        {"mixed case in the reply", testserver::Reply("<b>NeEdLe</b>"), "needle", true},
+        {"upper-case search", testserver::Reply("a needle"), "NEEDLE", true},
+        {"accented capital is not its small letter", testserver::Reply("caf\xc3\xa9"),
+         "CAF\xc3\x89", false},
+        {"absent", Chunks({"hay", "stack"}), "needle", false},
+        {"empty search text", testserver::Reply("anything at all"), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server("127.0.0.3", c.script);
+        d->SearchText->setText(c.search);
+        EXPECT_EQ(CheckUrl("127.0.0.3/"), c.found);
+        EXPECT_EQ(UrlRec->Found, c.found);
+        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+        EXPECT_EQ(d->Clue->Caption(), "");
+        EXPECT_EQ(d->Clue2->Caption(), "");
+    }
+}
+
+TEST_F(CheckUrlTest, AServerThatClosesAtOnceGivesNotFound) {
+    ScriptedServer server("127.0.0.3", testserver::CloseOnAccept());
+    // The close may meet the request on its way and come back as a reset: then the error
+    // is reported and asked about like any other.
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Ok).Press(QMessageBox::Yes);
+    EXPECT_FALSE(CheckUrl("127.0.0.3/"));
+    EXPECT_TRUE(answerer.Pending() == 2u || answerer.Pending() == 0u);
+    for (const SeenBox& box : answerer.Seen()) {
+        if (box.caption == "Error") {
+            EXPECT_EQ(box.text, "Winsock Error: 10054\r\nConnection reset by peer");
+        }
+    }
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+TEST_F(CheckUrlTest, FindingTheTextEndsTheSessionBeforeTheRestIsRead) {
+    Script script = Chunks({"here is the needle"});
+    script.chunks.push_back(Chunk{Millis(3000), "more that is never waited for"});
+    ScriptedServer server("127.0.0.4", script);
+    EXPECT_TRUE(CheckUrl("127.0.0.4/"));
+    EXPECT_TRUE(server.WaitClosedByClient(1));
+    EXPECT_EQ(server.Served(), 0u) << "the check did not wait for the rest";
+}
+
+TEST_F(CheckUrlTest, TheClueWordsFollowTheSession) {
+    ScriptedServer server("127.0.0.5", Chunks({"hay", "stack"}));
+    RecordClues();
+    EXPECT_FALSE(CheckUrl("127.0.0.5/p"));
+    const std::vector<std::string> expected = {
+        "OFF connected", "Connecting",      "Socketed", "Requesting",
+        "Request sent",  "Data incoming ",  "Got it",   "Data incoming ",
+        "Got it",        "Closing session", ""};
+    EXPECT_EQ(clues, expected);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string line;
+    std::string boxText;
+};
+
+class CheckFailureTest : public CheckUrlTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
+    const FailureCase& c = GetParam();
+    ScriptedServer reset("127.0.0.6", Chunks({"partial "}, 30ms, Script::End::Reset));
+    struct Answer {
+        const char* name;
+        std::function<void(ModalAnswerer&)> answer;
+        bool quiet, stop;
+    };
+    const Answer answers[] = {
+        {"Yes", [](ModalAnswerer& a) { a.Press(QMessageBox::Yes); }, false, false},
+        {"No", [](ModalAnswerer& a) { a.Press(QMessageBox::No); }, true, false},
+        {"Cancel", [](ModalAnswerer& a) { a.Press(QMessageBox::Cancel); }, false, true},
+        {"Esc", [](ModalAnswerer& a) { a.Escape(); }, false, true},
+        {"close box", [](ModalAnswerer& a) { a.CloseBox(); }, false, true},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        UrlRec->QuietErrors = false;
+        UrlRec->StopRequested = false;
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok);
+        answer.answer(answerer);
+        EXPECT_FALSE(CheckUrl(c.line));
+        ASSERT_EQ(answerer.Seen().size(), 2u);
+        const SeenBox& box = answerer.Seen()[0];
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.text.toStdString(), c.boxText);
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.buttons, QStringList{"OK"});
+        const SeenBox& question = answerer.Seen()[1];
+        EXPECT_EQ(question.caption, "Warning");
+        EXPECT_EQ(question.text,
+                  "There is a problem connecting to that server. Continue reporting errors?");
+        EXPECT_EQ(question.icon, QMessageBox::Warning);
+        EXPECT_EQ(question.buttons.size(), 3);
+        for (const char* b : {"Yes", "No", "Cancel"}) {
+            EXPECT_TRUE(question.buttons.contains(b)) << b;
+        }
+        EXPECT_EQ(question.defaultButton, "Yes");
+        EXPECT_EQ(UrlRec->QuietErrors, answer.quiet);
+        EXPECT_EQ(UrlRec->StopRequested, answer.stop);
+        EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+        if (answer.stop) {
+            EXPECT_EQ(d->Clue2->Caption(), "");
+        }
+    }
+    // Silenced: the next failure shows nothing and asks nothing.
+    UrlRec->QuietErrors = true;
+    UrlRec->StopRequested = false;
+    ModalAnswerer none;
+    EXPECT_FALSE(CheckUrl(c.line));
+    QTest::qWait(50);
+    EXPECT_TRUE(none.Seen().empty());
+    EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CheckFailureTest,
+    ::testing::Values(
+        FailureCase{"refused", "127.0.0.9/", "Winsock Error: 10061\r\nConnection refused"},
+        FailureCase{"reset", "127.0.0.6/", "Winsock Error: 10054\r\nConnection reset by peer"},
+        FailureCase{"unresolvable", "no-such-host.invalid/",
+                    "Winsock Error: 666\r\nCannot convert host address"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckUrlTest, AnUnresolvableHostOpensNoSocketAndKeepsItsClues) {
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Ok).Press(QMessageBox::Yes);
+    EXPECT_FALSE(CheckUrl("no-such-host.invalid/page"));
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    EXPECT_EQ(d->Clue->Caption(), "Connecting");
+    EXPECT_EQ(d->Clue2->Caption(), "no-such-host.invalid");
+}
+
+TEST_F(CheckUrlTest, AnEmptyHostIsRefusedAtOnceWithoutTheQuestion) {
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Ok);
+    EXPECT_FALSE(CheckUrl("http:///just/a/path"));
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text, "No IP Address Specified");
+    EXPECT_EQ(answerer.Seen()[0].caption, "WINSOCK ERROR");
+    EXPECT_EQ(answerer.Seen()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(answerer.Seen()[0].buttons.size(), 2);
+    EXPECT_EQ(UrlRec->Host, "");
+    EXPECT_EQ(UrlRec->Path, "/just/a/path");
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+TEST_F(CheckUrlTest, ASilentServerTimesOutWithTheQuestionButNoBoxAndTheWaitSleeps) {
+    ScriptedServer server("127.0.0.7", testserver::Silent());
+    d->Sockets1->Timeout = 2;
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::No);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    EXPECT_FALSE(CheckUrl("127.0.0.7/"));
+    const double cpu = CpuSeconds() - cpuStart;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(answerer.Seen().size(), 1u) << "the question, and no error box";
+    EXPECT_EQ(answerer.Seen()[0].caption, "Warning");
+    EXPECT_TRUE(UrlRec->QuietErrors);
+    EXPECT_GE(wall, 1.9);
+    // A waiting check sleeps between messages: it must not keep a core busy.
+    EXPECT_LT(cpu, wall * 0.2) << "cpu " << cpu << " s over " << wall << " s";
+    EXPECT_TRUE(server.WaitClosedByClient(1));
+}
+
+TEST_F(CheckUrlTest, StopDuringTheWaitEndsTheCheckAndClosesTheSocketOnce) {
+    ScriptedServer server("127.0.0.8", testserver::Silent());
+    d->LookBusy(d.window());
+    ModalAnswerer answerer;
+    QTimer::singleShot(300, d->Stop, [this]() { d->Stop->click(); });
+    EXPECT_FALSE(CheckUrl("127.0.0.8/"));
+    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    EXPECT_TRUE(server.WaitClosedByClient(1));
+    EXPECT_EQ(server.Accepted(), 1u);
+    QTest::qWait(50);
+    EXPECT_TRUE(answerer.Seen().empty()) << "a stop reports no socket error";
+    EXPECT_FALSE(d->Stop->isVisible());
+}
+
+TEST_F(CheckUrlTest, AStopPressedWhileTheHostNameIsLookedUpEndsTheCheckAtOnce) {
+    if (gethostbyname("localhost") == nullptr) {
+        GTEST_SKIP() << "this machine cannot resolve localhost";
+    }
+    ScriptedServer server("127.0.0.1", testserver::Silent());
+    d->LookBusy(d.window());
+    // The look-up keeps messages flowing, so the click comes in while it runs.
+    QTimer::singleShot(0, d->Stop, [this]() { d->Stop->click(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(CheckUrl("localhost/"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "the check waited for the silent server";
+    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+}  // namespace
