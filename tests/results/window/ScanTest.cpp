@@ -1,0 +1,215 @@
+// A scan of the whole URL list through the real window, against servers on loopback.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testserver::ScriptedServer;
+
+class ScanTest : public ::testing::Test {
+protected:
+    // A list whose lines all point at the found server, one path per line.
+    void OpenList(const std::vector<std::string>& lines) {
+        std::string bytes;
+        for (const std::string& l : lines) {
+            bytes += l + "\r\n";
+        }
+        d.Open(dir.Write("list.url", bytes));
+        d.Type("needle");
+    }
+    WindowDriver d;
+    TempDir dir;
+    ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
+    ScriptedServer notFound{"127.0.0.3", testserver::Reply("only hay")};
+};
+
+// Runs `act` once, from the message loop, as soon as `ready` holds: the scan goes on
+// meanwhile, so the condition must not be waited for on the scan's own stack.
+void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, act]() {
+        if (ready()) {
+            timer->stop();
+            act();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+}
+
+std::vector<std::string> Lines(int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back("127.0.0.2/page" + std::to_string(i));
+    }
+    return lines;
+}
+
+TEST_F(ScanTest, LinesOfFewerThanTwoCharactersArePassedOver) {
+    OpenList({"", "x", "127.0.0.2/", "127.0.0.3/"});
+    d.Scan();
+    EXPECT_EQ(d.Results(), (std::vector<std::string>{"127.0.0.2/", "127.0.0.3/"}));
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "cross"}));
+    EXPECT_EQ(found.Accepted() + notFound.Accepted(), 2u);
+}
+
+TEST_F(ScanTest, AFinishedScanLeavesTheIdleLookAndEmptyPanels) {
+    OpenList({"127.0.0.2/", "127.0.0.3/"});
+    d.Scan();
+    EXPECT_TRUE(d->ListBox1->isVisible());
+    EXPECT_TRUE(d->ListBox1->isEnabled());
+    EXPECT_FALSE(d->Stop->isVisible());
+    EXPECT_FALSE(d->SearchText->isEnabled());
+    EXPECT_FALSE(d->findbutt->isEnabled());
+    EXPECT_TRUE(d->ResultMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(d->SpeedTrue->isEnabled());
+    EXPECT_TRUE(d->SpeedFalse->isEnabled());
+    EXPECT_EQ(d->Clue->Caption(), "");
+    EXPECT_EQ(d->Clue2->Caption(), "");
+    EXPECT_FALSE(d->WorkUnderWay());
+}
+
+TEST_F(ScanTest, AnEmptyListEndsAtOnce) {
+    OpenList({});
+    d.Scan();
+    EXPECT_TRUE(d.Results().empty());
+    EXPECT_TRUE(d->ListBox1->isVisible());
+    EXPECT_TRUE(d->ResultMenu->menuAction()->isEnabled());
+    EXPECT_EQ(d->Clue->Caption(), "");
+}
+
+TEST_F(ScanTest, EqualLinesAreEachCheckedAndListed) {
+    OpenList({"127.0.0.3/same", "127.0.0.3/same"});
+    d.Scan();
+    EXPECT_EQ(d.Results(), (std::vector<std::string>{"127.0.0.3/same", "127.0.0.3/same"}));
+    EXPECT_EQ(notFound.Accepted(), 2u);
+}
+
+TEST_F(ScanTest, StopDuringTheThirdOfTenLinesPassesOverTheRest) {
+    std::optional<ScriptedServer> slow;
+    slow.emplace("127.0.0.4", testserver::Silent());
+    ScriptedServer& silent = *slow;
+    std::vector<std::string> lines = Lines(10);
+    lines[2] = "127.0.0.4/slow";
+    OpenList(lines);
+    WhenReady(d.window(), [&] { return silent.Accepted() == 1; }, [this]() {
+        EXPECT_EQ(d.Results().size(), 2u) << "each line shows as soon as its check ends";
+        d->Stop->click();
+    });
+    d.Scan();
+    EXPECT_EQ(d.Results(), (std::vector<std::string>{lines[0], lines[1], lines[2]}));
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "tick", "cross"}));
+    EXPECT_EQ(found.Accepted(), 2u) << "no line after the stop was checked";
+    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    EXPECT_EQ(d->Clue->Caption(), "");
+
+    // A new scan starts again from the first line.
+    d.Type("needle again");
+    d.Type("needle");
+    slow.emplace("127.0.0.4", testserver::Reply("needle"));
+    d.Scan();
+    EXPECT_EQ(d.Results(), lines);
+    EXPECT_FALSE(d->Stop->isVisible());
+}
+
+TEST_F(ScanTest, TheFindButtonStartsNothingWhileAScanRuns) {
+    ScriptedServer silent("127.0.0.4", testserver::Silent());
+    OpenList({"127.0.0.4/", "127.0.0.2/"});
+    std::vector<std::string> resultsDuring;
+    WhenReady(d.window(), [&] { return silent.Accepted() == 1; }, [&]() {
+        // Open and typing stay possible while the scan waits, and typing enables the button.
+        d->SearchText->setEnabled(true);
+        d.Type("other");
+        EXPECT_TRUE(d->findbutt->isEnabled());
+        QTest::mouseClick(d->findbutt, Qt::LeftButton);
+        resultsDuring = d.Results();
+        EXPECT_EQ(silent.Accepted(), 1u) << "no second check started";
+        d->Stop->click();
+    });
+    d.Scan();
+    EXPECT_EQ(d.Results(), std::vector<std::string>{"127.0.0.4/"});
+    EXPECT_TRUE(resultsDuring.empty());
+}
+
+TEST_F(ScanTest, AListReplacedDuringTheScanIsNotReadPastItsEnd) {
+    testserver::Script late;
+    late.chunks.push_back({400ms, "hay"});
+    ScriptedServer silent("127.0.0.4", late);
+    OpenList({"127.0.0.4/", "127.0.0.2/a", "127.0.0.2/b", "127.0.0.2/c"});
+    const std::string shorter = dir.Write("short.url", "127.0.0.3/new\r\n");
+    WhenReady(d.window(), [&] { return silent.Accepted() == 1; }, [&]() {
+        ModalAnswerer answerer;
+        answerer.Act(ChooseFile(shorter).act);
+        d->OpenItemClick(d->OpenItem);
+    });
+    d.Scan();
+    // The second line of the new list does not exist: the scan ends there.
+    EXPECT_EQ(d.Results(), std::vector<std::string>{"127.0.0.4/"});
+    EXPECT_FALSE(d->Stop->isVisible());
+    EXPECT_TRUE(d->ResultMenu->menuAction()->isEnabled());
+    EXPECT_EQ(d->Clue->Caption(), "");
+    EXPECT_EQ(d->Clue2->Caption(), "");
+}
+
+TEST_F(ScanTest, CancelToTheQuestionStopsTheScanAfterTheCurrentLine) {
+    OpenList({"127.0.0.9/refused", "127.0.0.2/", "127.0.0.2/"});
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Ok).Press(QMessageBox::Cancel);
+    d.Scan();
+    EXPECT_EQ(d.Results(), std::vector<std::string>{"127.0.0.9/refused"});
+    EXPECT_EQ(d.Marks(), std::vector<std::string>{"cross"});
+    EXPECT_EQ(found.Accepted(), 0u);
+}
+
+TEST_F(ScanTest, NoToTheQuestionSilencesErrorsForTheRestOfTheScanOnly) {
+    OpenList({"127.0.0.9/a", "127.0.0.9/b", "127.0.0.2/"});
+    {
+        ModalAnswerer answerer;
+        answerer.Press(QMessageBox::Ok).Press(QMessageBox::No);
+        d.Scan();
+        EXPECT_EQ(answerer.Seen().size(), 2u) << "the second refusal shows nothing";
+        EXPECT_EQ(d.Marks(), (std::vector<std::string>{"cross", "cross", "tick"}));
+    }
+    d.Type("x");
+    d.Type("needle");
+    ModalAnswerer again;
+    again.Press(QMessageBox::Ok).Press(QMessageBox::No);
+    d.Scan();
+    EXPECT_EQ(again.Seen().size(), 2u) << "a new scan reports errors again";
+}
+
+TEST(ScanExit, ExitDuringAScanStopsItAndEndsWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedServer silent("127.0.0.4", testserver::Silent());
+            auto* w = new TFhtmlscanner();
+            w->FileBox->Assign({"127.0.0.4/", "127.0.0.4/", "127.0.0.4/"});
+            w->SearchText->setText("needle");
+            QTimer::singleShot(0, w, [w]() { w->findbuttClick(w->findbutt); });
+            QTimer::singleShot(300, w, [w]() { w->ExitItemClick(w->ExitItem); });
+            const int code = Application->Run();
+            std::exit(code == 0 && silent.Accepted() == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
