@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 using testserver::ScriptedServer;
 
 class ScanTest : public ::testing::Test {
-protected:
+  protected:
     // A list whose lines all point at the found server, one path per line.
     void OpenList(const std::vector<std::string>& lines) {
         std::string bytes;
@@ -109,10 +109,12 @@ TEST_F(ScanTest, StopDuringTheThirdOfTenLinesPassesOverTheRest) {
     std::vector<std::string> lines = Lines(10);
     lines[2] = "127.0.0.4/slow";
     OpenList(lines);
-    WhenReady(d.window(), [&] { return silent.Accepted() == 1; }, [this]() {
-        EXPECT_EQ(d.Results().size(), 2u) << "each line shows as soon as its check ends";
-        d->Stop->click();
-    });
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [this]() {
+            EXPECT_EQ(d.Results().size(), 2u) << "each line shows as soon as its check ends";
+            d->Stop->click();
+        });
     d.Scan();
     EXPECT_EQ(d.Results(), (std::vector<std::string>{lines[0], lines[1], lines[2]}));
     EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "tick", "cross"}));
@@ -134,16 +136,18 @@ TEST_F(ScanTest, TheFindButtonStartsNothingWhileAScanRuns) {
     ScriptedServer silent("127.0.0.4", testserver::Silent());
     OpenList({"127.0.0.4/", "127.0.0.2/"});
     std::vector<std::string> resultsDuring;
-    WhenReady(d.window(), [&] { return silent.Accepted() == 1; }, [&]() {
-        // Open and typing stay possible while the scan waits, and typing enables the button.
-        d->SearchText->setEnabled(true);
-        d.Type("other");
-        EXPECT_TRUE(d->findbutt->isEnabled());
-        QTest::mouseClick(d->findbutt, Qt::LeftButton);
-        resultsDuring = d.Results();
-        EXPECT_EQ(silent.Accepted(), 1u) << "no second check started";
-        d->Stop->click();
-    });
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [&]() {
+            // Open and typing stay possible while the scan waits, and typing enables the button.
+            d->SearchText->setEnabled(true);
+            d.Type("other");
+            EXPECT_TRUE(d->findbutt->isEnabled());
+            QTest::mouseClick(d->findbutt, Qt::LeftButton);
+            resultsDuring = d.Results();
+            EXPECT_EQ(silent.Accepted(), 1u) << "no second check started";
+            d->Stop->click();
+        });
     d.Scan();
     EXPECT_EQ(d.Results(), std::vector<std::string>{"127.0.0.4/"});
     EXPECT_TRUE(resultsDuring.empty());
@@ -155,11 +159,13 @@ TEST_F(ScanTest, AListReplacedDuringTheScanIsNotReadPastItsEnd) {
     ScriptedServer silent("127.0.0.4", late);
     OpenList({"127.0.0.4/", "127.0.0.2/a", "127.0.0.2/b", "127.0.0.2/c"});
     const std::string shorter = dir.Write("short.url", "127.0.0.3/new\r\n");
-    WhenReady(d.window(), [&] { return silent.Accepted() == 1; }, [&]() {
-        ModalAnswerer answerer;
-        answerer.Act(ChooseFile(shorter).act);
-        d->OpenItemClick(d->OpenItem);
-    });
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [&]() {
+            ModalAnswerer answerer;
+            answerer.Act(ChooseFile(shorter).act);
+            d->OpenItemClick(d->OpenItem);
+        });
     d.Scan();
     // The second line of the new list does not exist: the scan ends there.
     EXPECT_EQ(d.Results(), std::vector<std::string>{"127.0.0.4/"});

@@ -1,0 +1,223 @@
+// The download of one result's page into a file, through the window and the real dialog.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <random>
+
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testserver::ScriptedServer;
+
+std::string Page(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
+
+class DownloadTest : public ::testing::Test {
+  protected:
+    // One result line, focused, as a scan leaves it.
+    void Result(const std::string& line) {
+        d->ListBox1->Add(line, d->Ptick->Picture());
+        d->LookBusy(d.window());
+        d->LookBusyFinished(d.window());
+        d->ListBox1->SetItemIndex(d->ListBox1->Count() - 1);
+    }
+    // Downloads the focused line into `path`; returns what the user was shown.
+    std::vector<SeenBox> Download(const std::string& path, ModalAnswerer::Answer more = {}) {
+        ModalAnswerer answerer;
+        answerer.Act([this, path](QWidget* w) {
+            clue2WhileOpen = d->Clue2->Caption().toStdString();
+            ChooseFile(path).act(w);
+        });
+        if (more.act || more.button != QMessageBox::NoButton) {
+            answerer.Act(more.act ? more.act : [b = more.button](QWidget* w) {
+                qobject_cast<QMessageBox*>(w)->button(b)->click();
+            });
+        }
+        d->Downloadfile1Click(d->DownloadFile2);
+        return answerer.Seen();
+    }
+    void ExpectIdle() {
+        EXPECT_FALSE(d->Stop->isVisible());
+        EXPECT_TRUE(d->ListBox1->isEnabled());
+        EXPECT_TRUE(d->ResultMenu->menuAction()->isEnabled());
+        EXPECT_FALSE(UrlRec->Downloading);
+        EXPECT_FALSE(UrlRec->DownloadFile.IsOpen());
+        EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+        EXPECT_FALSE(d->WorkUnderWay());
+    }
+    WindowDriver d;
+    TempDir dir;
+    std::string clue2WhileOpen;
+};
+
+TEST_F(DownloadTest, TheFileHoldsExactlyTheBytesSentHoweverTheyAreChunked) {
+    const std::string page = Page(600, 1);
+    struct Case {
+        const char* name;
+        testserver::Script script;
+    };
+    const Case cases[] = {
+        {"in one piece", testserver::Reply(page)},
+        {"byte by byte", testserver::Pieces(page, 1, 0ms)},
+        {"in pieces of 100 with pauses", testserver::Pieces(page, 100, 20ms)},
+        {"in pieces of 256", testserver::Pieces(page, 256, 10ms)},
+    };
+    Result("127.0.0.2/page.html, a title");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server("127.0.0.2", c.script);
+        const std::string path = dir.Path("page.htm");
+        Download(path);
+        ASSERT_TRUE(server.WaitAccepted(1));
+        EXPECT_EQ(server.Requests().at(0), "GET /page.html\r\n");
+        // Every byte, the last ones too: the close comes only after them.
+        EXPECT_EQ(ReadFileBytes(path), page);
+        ExpectIdle();
+        EXPECT_EQ(clue2WhileOpen, "127.0.0.2/page.html, a title");
+    }
+}
+
+TEST_F(DownloadTest, FiveMebibytesArriveByteForByte) {
+    const std::string page = Page(5 << 20, 2);
+    ScriptedServer server("127.0.0.3", testserver::Reply(page));
+    Result("127.0.0.3/big");
+    const std::string path = dir.Path("big.htm");
+    Download(path);
+    EXPECT_TRUE(ReadFileBytes(path) == page) << "size " << ReadFileBytes(path).size();
+    ExpectIdle();
+}
+
+TEST_F(DownloadTest, AnExistingFileIsReplaced) {
+    ScriptedServer server("127.0.0.2", testserver::Reply("new"));
+    Result("127.0.0.2/");
+    const std::string path = dir.Write("old.htm", std::string(10000, 'o'));
+    Download(path);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+TEST_F(DownloadTest, CancellingTheDialogDownloadsNothing) {
+    ScriptedServer server("127.0.0.2", testserver::Reply("page"));
+    Result("127.0.0.2/");
+    ModalAnswerer answerer;
+    answerer.Act(CancelDialog().act);
+    d->Downloadfile1Click(d->Downloadfile1);
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.Root())).isEmpty());
+    EXPECT_EQ(server.Accepted(), 0u);
+    EXPECT_EQ(d->Clue2->Caption(), "127.0.0.2/") << "the line stays in the clue";
+    ExpectIdle();
+}
+
+TEST_F(DownloadTest, StopLeavesTheBytesSoFarInAClosedFile) {
+    testserver::Script script;
+    script.chunks.push_back({0ms, "first part;"});
+    script.end = testserver::Script::End::StaySilent;
+    ScriptedServer server("127.0.0.4", script);
+    Result("127.0.0.4/");
+    const std::string path = dir.Path("part.htm");
+    QTimer* stopper = new QTimer(d.window());
+    QObject::connect(stopper, &QTimer::timeout, [this, stopper]() {
+        if (d->Stop->isVisible() && d->Clue->Caption() == "Got it") {
+            stopper->stop();
+            d->Stop->click();
+        }
+    });
+    stopper->start(5);
+    Download(path);
+    EXPECT_EQ(ReadFileBytes(path), "first part;");
+    ExpectIdle();
+    EXPECT_TRUE(server.WaitClosedByClient(1));
+}
+
+TEST_F(DownloadTest, AFileThatCannotBeMadeIsReportedAndNothingIsFetched) {
+    ScriptedServer server("127.0.0.2", testserver::Reply("page"));
+    Result("127.0.0.2/");
+    const std::string path = dir.Path("no/such/folder/page.htm");
+    ModalAnswerer::Answer ok;
+    ok.button = QMessageBox::Ok;
+    const std::vector<SeenBox> seen = Download(path, ok);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text.toStdString(), "Problem downloading " + path);
+    EXPECT_EQ(seen[1].buttons, QStringList{"OK"});
+    EXPECT_EQ(server.Accepted(), 0u);
+    ExpectIdle();
+}
+
+TEST_F(DownloadTest, AWriteThatFailsEndsTheDownloadWithOneMessage) {
+    // Every write to /dev/full fails as a full disk does.
+    ScriptedServer server("127.0.0.3", testserver::Reply(Page(200000, 3)));
+    Result("127.0.0.3/");
+    ModalAnswerer::Answer ok;
+    ok.button = QMessageBox::Ok;
+    const std::vector<SeenBox> seen = Download("/dev/full", ok);
+    QTest::qWait(100);
+    ASSERT_EQ(seen.size(), 2u) << "the dialog, then one message";
+    EXPECT_EQ(seen[1].text, "Problem downloading /dev/full");
+    EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+    ExpectIdle();
+    EXPECT_TRUE(server.WaitClosedByClient(1)) << "the session was closed, not read to its end";
+}
+
+TEST_F(DownloadTest, AnEmptyResultListGivesAMessageAndNoDialog) {
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Ok);
+    d->Downloadfile1Click(d->Downloadfile1);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].objectName, "ShowMessage");
+    EXPECT_FALSE(answerer.Seen()[0].text.isEmpty());
+}
+
+TEST_F(DownloadTest, AfterADownloadOpenOffersTheUrlFilterAndTheDownloadsName) {
+    ScriptedServer server("127.0.0.2", testserver::Reply("page"));
+    Result("127.0.0.2/");
+    QStringList downloadFilters;
+    const std::string path = dir.Path("saved.htm");
+    {
+        ModalAnswerer answerer;
+        answerer.Act([&](QWidget* w) {
+            downloadFilters = qobject_cast<QFileDialog*>(w)->nameFilters();
+            EXPECT_TRUE(qobject_cast<QFileDialog*>(w)
+                            ->findChild<QLineEdit*>("fileNameEdit")
+                            ->text()
+                            .isEmpty())
+                << "the download starts from an empty name";
+            ChooseFile(path).act(w);
+        });
+        d->Downloadfile1Click(d->DownloadFile2);
+    }
+    EXPECT_EQ(downloadFilters, (QStringList{"HTML files (*.htm)", "All Files (*.*)"}));
+    QStringList openFilters;
+    QStringList proposed;
+    ModalAnswerer answerer;
+    answerer.Act([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        openFilters = dialog->nameFilters();
+        proposed = dialog->selectedFiles();
+        dialog->reject();
+    });
+    d->OpenItemClick(d->OpenBtn);
+    EXPECT_EQ(openFilters, (QStringList{"URL files (*.url)", "All Files (*.*)"}));
+    EXPECT_EQ(proposed, QStringList{QString::fromStdString(path)});
+}
+
+}  // namespace
