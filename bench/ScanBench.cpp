@@ -1,0 +1,252 @@
+// The scan of a long URL list through the real window, beside a plain blocking loop and
+// curl against the same loopback server in the same run; then the processor time of a
+// check that waits for a server that never answers.
+//
+//   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
+#include <QApplication>
+#include <QLineEdit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Fwebscan.h"
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/Curl.h"
+#include "support/Dialogs.h"
+#include "support/LoopbackServer.h"
+#include "support/Measure.h"
+#include "support/PlainClient.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace bench;
+
+const std::vector<std::string> kAddresses{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
+const std::string kSilentAddress = "127.0.0.9";
+// Not in the page: every check reads the reply to its end, as most checks of a list do.
+const char* const kNeedle = "tarvolin-bench-needle";
+
+std::string Page() {
+    return "<html><head><title>A page on the loopback server</title></head>\r\n"
+           "<body><h1>Loopback</h1><p>This page holds a few lines of text and nothing that\r\n"
+           "the scan looks for. It is sent whole, and the server closes.</p></body></html>\r\n";
+}
+
+struct Target {
+    std::string address;
+    std::string path;
+    std::string Url() const { return "http://" + address + path; }
+};
+
+int Option(int argc, char** argv, const char* name, int fallback) {
+    const std::string prefix = std::string("--") + name + "=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+            return std::atoi(argv[i] + prefix.size());
+        }
+    }
+    return fallback;
+}
+
+struct Series {
+    const char* name;
+    std::vector<double> wall;  // seconds per URL, one per round
+    std::vector<double> cpu;   // this process's processor seconds per URL
+};
+
+bool failed = false;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    failed = true;
+}
+
+void PrintSeries(const Series& s, double yardstick) {
+    if (s.wall.empty()) {
+        return;
+    }
+    const double median = Median(s.wall);
+    std::printf("  %-34s %8.1f us/URL  (best %6.1f)  ratio %.2f", s.name, median * 1e6,
+                Min(s.wall) * 1e6, yardstick > 0 ? median / yardstick : 0.0);
+    if (!s.cpu.empty()) {
+        std::printf("  cpu %6.1f us/URL", Median(s.cpu) * 1e6);
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int urls = Option(argc, argv, "urls", 2000);
+    const int rounds = Option(argc, argv, "rounds", 5);
+    const int silentSeconds = Option(argc, argv, "silent", 3);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // The server process is forked before the application object starts any thread.
+    ServerSetup setup;
+    setup.pageAddresses = kAddresses;
+    setup.silentAddresses = {kSilentAddress};
+    setup.page = Page();
+    LoopbackServer server(setup);
+
+    TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TempFolder folder;
+
+    std::vector<Target> targets;
+    std::string list;
+    std::string curlConfig;
+    for (int i = 0; i < urls; ++i) {
+        const Target t{kAddresses[static_cast<std::size_t>(i) % kAddresses.size()],
+                       "/page/" + std::to_string(i)};
+        targets.push_back(t);
+        list += t.Url() + "\r\n";
+        curlConfig += "url = \"" + t.Url() + "\"\noutput = \"/dev/null\"\n";
+    }
+    const std::string listPath = folder.Write("scan.url", list);
+    const std::string configPath = folder.Write("curl.conf", curlConfig);
+    const std::string curl = FindCurl();
+
+    auto* w = new TFhtmlscanner();
+    w->show();
+    app.processEvents();
+    BoxWatch boxes;
+    AnswerFileDialog(listPath);
+    w->OpenItemClick(w->OpenBtn);
+    if (w->FileBox->Count() != urls) {
+        Fail("the list loaded " + std::to_string(w->FileBox->Count()) + " lines");
+    }
+    w->SearchText->setText(QString::fromLatin1(kNeedle));
+
+    Series window{"window (findbuttClick)", {}, {}};
+    Series plain{"plain blocking loop, 255-byte reads", {}, {}};
+    Series curlOne{"curl, one process for all URLs", {}, {}};
+    const double perUrl = 1.0 / urls;
+
+    // Round 0 warms every road up and is not counted.
+    for (int round = 0; round <= rounds && !failed; ++round) {
+        std::uint64_t served = server.Served();
+        double t0 = WallSeconds();
+        double c0 = ProcessCpuSeconds();
+        w->findbuttClick(w->findbutt);
+        double wall = WallSeconds() - t0;
+        double cpu = ProcessCpuSeconds() - c0;
+        if (w->ListBox1->Count() != urls) {
+            Fail("the scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
+        }
+        for (int i = 0; i < w->ListBox1->Count(); ++i) {
+            if (w->ListBox1->Object(i) != w->pCross->Picture()) {
+                Fail("line " + std::to_string(i) + " is not crossed");
+                break;
+            }
+        }
+        if (!server.WaitServed(served + static_cast<std::uint64_t>(urls))) {
+            Fail("the server served " + std::to_string(server.Served() - served) +
+                 " of the window's requests");
+        }
+        if (round > 0) {
+            window.wall.push_back(wall * perUrl);
+            window.cpu.push_back(cpu * perUrl);
+        }
+
+        served = server.Served();
+        t0 = WallSeconds();
+        c0 = ProcessCpuSeconds();
+        for (const Target& t : targets) {
+            const Fetched f = PlainFetch(t.address, t.path, nullptr);
+            if (!f.ok || f.bytes != setup.page.size()) {
+                Fail("plain fetch of " + t.Url() + ": " + f.error);
+                break;
+            }
+        }
+        wall = WallSeconds() - t0;
+        cpu = ProcessCpuSeconds() - c0;
+        server.WaitServed(served + static_cast<std::uint64_t>(urls));
+        if (round > 0) {
+            plain.wall.push_back(wall * perUrl);
+            plain.cpu.push_back(cpu * perUrl);
+        }
+
+        if (!curl.empty()) {
+            served = server.Served();
+            const CurlRun run =
+                RunCurl(curl, {"-s", "-S", "--http0.9", "--max-time", "300", "-K", configPath});
+            if (!run.ran || run.exitCode != 0) {
+                Fail("curl ended with " + std::to_string(run.exitCode));
+            }
+            if (!server.WaitServed(served + static_cast<std::uint64_t>(urls))) {
+                Fail("the server served " + std::to_string(server.Served() - served) +
+                     " of curl's requests");
+            }
+            if (round > 0) {
+                curlOne.wall.push_back(run.seconds * perUrl);
+            }
+        }
+    }
+
+    // A process per URL pays curl's start every time: a hundred are enough to show it.
+    Series curlEach{"curl, one process per URL (100)", {}, {}};
+    if (!curl.empty()) {
+        std::vector<double> each;
+        for (std::size_t i = 0; i < 100 && i < targets.size(); ++i) {
+            const CurlRun run = RunCurl(curl, {"-s", "-S", "--http0.9", "--max-time", "10", "-o",
+                                               "/dev/null", targets[i].Url()});
+            if (!run.ran || run.exitCode != 0) {
+                Fail("curl ended with " + std::to_string(run.exitCode));
+                break;
+            }
+            each.push_back(run.seconds);
+        }
+        curlEach.wall.push_back(Median(each));
+    }
+
+    // The waiting check: connected, request sent, and the server says nothing until the
+    // socket component's time-out ends the session. No question box: errors are quiet.
+    w->Sockets1->Timeout = static_cast<std::int16_t>(silentSeconds);
+    UrlRec->QuietErrors = true;
+    const double s0 = WallSeconds();
+    const double sc0 = ProcessCpuSeconds();
+    const bool found = CheckUrl("http://" + kSilentAddress + "/silent");
+    const double silentWall = WallSeconds() - s0;
+    const double silentCpu = ProcessCpuSeconds() - sc0;
+    if (found) {
+        Fail("the silent check reported a find");
+    }
+    if (silentWall < silentSeconds - 0.05) {
+        Fail("the silent check ended after " + std::to_string(silentWall) + " s");
+    }
+
+    std::printf("bench_scan: %s\n", MachineLine().c_str());
+    std::printf("scan of %d URLs on %zu loopback addresses, %zu-byte page; median of %d rounds\n",
+                urls, kAddresses.size(), setup.page.size(), rounds);
+    const double yardstick = Median(plain.wall);
+    PrintSeries(window, yardstick);
+    PrintSeries(plain, yardstick);
+    if (curl.empty()) {
+        std::printf("  curl: not installed, skipped\n");
+    } else {
+        PrintSeries(curlOne, yardstick);
+        PrintSeries(curlEach, yardstick);
+    }
+    std::printf("waiting check (silent server, Timeout %d s): wall %.3f s, cpu %.4f s = %.3f%% of "
+                "one core; CheckUrl returned %s\n",
+                silentSeconds, silentWall, silentCpu, 100.0 * silentCpu / silentWall,
+                found ? "true" : "false");
+    for (const QString& box : boxes.Closed()) {
+        Fail("an unexpected box was closed: " + box.toStdString());
+    }
+    delete w;
+    app.processEvents();
+    return failed ? 1 : 0;
+}
