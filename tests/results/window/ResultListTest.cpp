@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -145,6 +146,23 @@ TEST_F(ResultListTest, SaveWritesEveryLineOfTheLastScanWithCrLf) {
     answerer.Act(ChooseFile(path).act);
     d->SaveBtn->click();
     EXPECT_EQ(ReadFileBytes(path), "a.example/x\r\nb\xe9/\0\x01\r\nc\r\n"s);
+}
+
+TEST_F(ResultListTest, ASaveThatFailsIsReportedAndTheWindowGoesOn) {
+    TempDir dir;
+    Results({{"a", true}});
+    d->SpeedTrue->click();
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(dir.Path("no/such/folder/r.url")).act).Press(QMessageBox::Ok);
+    Application->Title = "Tarvolin";
+    // A click is a message: what its handler raises goes to the exception report.
+    QTest::mouseClick(d->SaveBtn, Qt::LeftButton);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[1].text, "File not found");
+    EXPECT_EQ(answerer.Seen()[1].caption, "Tarvolin");
+    EXPECT_EQ(answerer.Seen()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(d.UrlList(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(d->SaveBtn->isEnabled());
 }
 
 TEST_F(ResultListTest, SaveCancelledWritesNothing) {
