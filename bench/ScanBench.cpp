@@ -3,11 +3,14 @@
 // check that waits for a server that never answers.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
+//                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,39 @@ int Option(int argc, char** argv, const char* name, int fallback) {
     }
     return fallback;
 }
+
+// Whether a comma-separated --clients= list names the client; every client without one.
+bool Runs(int argc, char** argv, const std::string& client) {
+    const std::string prefix = "--clients=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(prefix, 0) == 0) {
+            return ("," + arg.substr(prefix.size()) + ",").find("," + client + ",") !=
+                   std::string::npos;
+        }
+    }
+    return true;
+}
+
+// Counts the paint events of each widget, by class and name: where the painting goes.
+class PaintCounter : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QWidget* widget = qobject_cast<QWidget*>(watched);
+            QString name = QString::fromLatin1(watched->metaObject()->className());
+            if (!watched->objectName().isEmpty()) {
+                name += " " + watched->objectName();
+            } else if (widget != nullptr && widget->parentWidget() != nullptr &&
+                       !widget->parentWidget()->objectName().isEmpty()) {
+                name += " in " + widget->parentWidget()->objectName();
+            }
+            ++counts[name];
+        }
+        return false;
+    }
+    std::map<QString, long> counts;
+};
 
 struct Series {
     const char* name;
@@ -116,10 +152,17 @@ int main(int argc, char** argv) {
     }
     const std::string listPath = folder.Write("scan.url", list);
     const std::string configPath = folder.Write("curl.conf", curlConfig);
-    const std::string curl = FindCurl();
+    const bool runWindow = Runs(argc, argv, "window");
+    const bool runPlain = Runs(argc, argv, "plain");
+    const bool runSilent = Runs(argc, argv, "silent");
+    const std::string curl = Runs(argc, argv, "curl") ? FindCurl() : std::string();
 
     auto* w = new TFhtmlscanner();
-    w->show();
+    // --hidden: never shown, so nothing is painted; to tell the painting's share apart.
+    const bool hidden = Option(argc, argv, "hidden", 0) != 0;
+    if (!hidden) {
+        w->show();
+    }
     app.processEvents();
     BoxWatch boxes;
     AnswerFileDialog(listPath);
@@ -129,6 +172,10 @@ int main(int argc, char** argv) {
     }
     w->SearchText->setText(QString::fromLatin1(kNeedle));
 
+    PaintCounter paints;
+    if (Option(argc, argv, "paints", 0) != 0) {
+        app.installEventFilter(&paints);
+    }
     Series window{"window (findbuttClick)", {}, {}};
     Series plain{"plain blocking loop, 255-byte reads", {}, {}};
     Series curlOne{"curl, one process for all URLs", {}, {}};
@@ -139,10 +186,12 @@ int main(int argc, char** argv) {
         std::uint64_t served = server.Served();
         double t0 = WallSeconds();
         double c0 = ProcessCpuSeconds();
-        w->findbuttClick(w->findbutt);
+        if (runWindow) {
+            w->findbuttClick(w->findbutt);
+        }
         double wall = WallSeconds() - t0;
         double cpu = ProcessCpuSeconds() - c0;
-        if (w->ListBox1->Count() != urls) {
+        if (runWindow && w->ListBox1->Count() != urls) {
             Fail("the scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
         }
         for (int i = 0; i < w->ListBox1->Count(); ++i) {
@@ -151,11 +200,11 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        if (!server.WaitServed(served + static_cast<std::uint64_t>(urls))) {
+        if (runWindow && !server.WaitServed(served + static_cast<std::uint64_t>(urls))) {
             Fail("the server served " + std::to_string(server.Served() - served) +
                  " of the window's requests");
         }
-        if (round > 0) {
+        if (runWindow && round > 0) {
             window.wall.push_back(wall * perUrl);
             window.cpu.push_back(cpu * perUrl);
         }
@@ -163,7 +212,8 @@ int main(int argc, char** argv) {
         served = server.Served();
         t0 = WallSeconds();
         c0 = ProcessCpuSeconds();
-        for (const Target& t : targets) {
+        for (std::size_t i = 0; runPlain && i < targets.size(); ++i) {
+            const Target& t = targets[i];
             const Fetched f = PlainFetch(t.address, t.path, nullptr);
             if (!f.ok || f.bytes != setup.page.size()) {
                 Fail("plain fetch of " + t.Url() + ": " + f.error);
@@ -173,7 +223,7 @@ int main(int argc, char** argv) {
         wall = WallSeconds() - t0;
         cpu = ProcessCpuSeconds() - c0;
         server.WaitServed(served + static_cast<std::uint64_t>(urls));
-        if (round > 0) {
+        if (runPlain && round > 0) {
             plain.wall.push_back(wall * perUrl);
             plain.cpu.push_back(cpu * perUrl);
         }
@@ -213,36 +263,51 @@ int main(int argc, char** argv) {
 
     // The waiting check: connected, request sent, and the server says nothing until the
     // socket component's time-out ends the session. No question box: errors are quiet.
-    w->Sockets1->Timeout = static_cast<std::int16_t>(silentSeconds);
-    UrlRec->QuietErrors = true;
-    const double s0 = WallSeconds();
-    const double sc0 = ProcessCpuSeconds();
-    const bool found = CheckUrl("http://" + kSilentAddress + "/silent");
-    const double silentWall = WallSeconds() - s0;
-    const double silentCpu = ProcessCpuSeconds() - sc0;
-    if (found) {
-        Fail("the silent check reported a find");
-    }
-    if (silentWall < silentSeconds - 0.05) {
-        Fail("the silent check ended after " + std::to_string(silentWall) + " s");
+    double silentWall = 0;
+    double silentCpu = 0;
+    bool found = false;
+    if (runSilent) {
+        w->Sockets1->Timeout = static_cast<std::int16_t>(silentSeconds);
+        UrlRec->QuietErrors = true;
+        const double s0 = WallSeconds();
+        const double sc0 = ProcessCpuSeconds();
+        found = CheckUrl("http://" + kSilentAddress + "/silent");
+        silentWall = WallSeconds() - s0;
+        silentCpu = ProcessCpuSeconds() - sc0;
+        if (found) {
+            Fail("the silent check reported a find");
+        }
+        if (silentWall < silentSeconds - 0.05) {
+            Fail("the silent check ended after " + std::to_string(silentWall) + " s");
+        }
     }
 
     std::printf("bench_scan: %s\n", MachineLine().c_str());
-    std::printf("scan of %d URLs on %zu loopback addresses, %zu-byte page; median of %d rounds\n",
-                urls, kAddresses.size(), setup.page.size(), rounds);
+    std::printf("scan of %d URLs on %zu loopback addresses, %zu-byte page; median of %d rounds%s\n",
+                urls, kAddresses.size(), setup.page.size(), rounds,
+                hidden ? "; the window hidden" : "");
     const double yardstick = Median(plain.wall);
     PrintSeries(window, yardstick);
     PrintSeries(plain, yardstick);
-    if (curl.empty()) {
+    if (Runs(argc, argv, "curl") && curl.empty()) {
         std::printf("  curl: not installed, skipped\n");
-    } else {
-        PrintSeries(curlOne, yardstick);
-        PrintSeries(curlEach, yardstick);
     }
-    std::printf("waiting check (silent server, Timeout %d s): wall %.3f s, cpu %.4f s = %.3f%% of "
-                "one core; CheckUrl returned %s\n",
-                silentSeconds, silentWall, silentCpu, 100.0 * silentCpu / silentWall,
-                found ? "true" : "false");
+    PrintSeries(curlOne, yardstick);
+    PrintSeries(curlEach, yardstick);
+    if (runSilent) {
+        std::printf("waiting check (silent server, Timeout %d s): wall %.3f s, cpu %.4f s = "
+                    "%.3f%% of one core; CheckUrl returned %s\n",
+                    silentSeconds, silentWall, silentCpu, 100.0 * silentCpu / silentWall,
+                    found ? "true" : "false");
+    }
+    if (!paints.counts.empty()) {
+        std::printf("paint events per URL of the window's scans:\n");
+        const double scanned = static_cast<double>(urls) * (rounds + 1);
+        for (const auto& [name, count] : paints.counts) {
+            std::printf("  %6.2f  %s\n", static_cast<double>(count) / scanned,
+                        name.toStdString().c_str());
+        }
+    }
     for (const QString& box : boxes.Closed()) {
         Fail("an unexpected box was closed: " + box.toStdString());
     }
