@@ -4,7 +4,7 @@
 // exact size and checksum.
 //
 //   scripts/netns build/bench/bench/bench_download [--mib=64] [--small-mib=8] [--rounds=3]
-//                 [--clients=window,plain,curl]
+//                 [--clients=window,plain,curl] [--content=text|binary]
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,16 @@ namespace {
 using namespace bench;
 
 const std::string kAddress = "127.0.0.1";
+
+std::string TextOption(int argc, char** argv, const char* name, const std::string& fallback) {
+    const std::string prefix = std::string("--") + name + "=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+            return argv[i] + prefix.size();
+        }
+    }
+    return fallback;
+}
 
 int Option(int argc, char** argv, const char* name, int fallback) {
     const std::string prefix = std::string("--") + name + "=";
@@ -125,6 +135,8 @@ int main(int argc, char** argv) {
     const std::uint64_t small =
         static_cast<std::uint64_t>(Option(argc, argv, "small-mib", 8)) << 20;
     const int rounds = Option(argc, argv, "rounds", 3);
+    const std::string content = TextOption(argc, argv, "content", "text");
+    const PatternKind kind = content == "binary" ? PatternKind::Binary : PatternKind::Text;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -134,13 +146,14 @@ int main(int argc, char** argv) {
     ServerSetup setup;
     setup.pageAddresses = {kAddress};
     setup.maxPatternBytes = static_cast<std::size_t>(std::max(large, small));
+    setup.patternKind = kind;
     LoopbackServer server(setup);
 
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TempFolder folder;
-    const Checksum expectLarge = PatternChecksum(large);
-    const Checksum expectSmall = PatternChecksum(small);
+    const Checksum expectLarge = PatternChecksum(kind, large);
+    const Checksum expectSmall = PatternChecksum(kind, small);
     const std::string url = "http://" + kAddress + PathFor(large);
     const bool runWindow = Runs(argc, argv, "window");
     const bool runPlain = Runs(argc, argv, "plain");
@@ -203,9 +216,10 @@ int main(int argc, char** argv) {
     const long hwmLarge = StatusKiB("VmHWM");
 
     std::printf("bench_download: %s\n", MachineLine().c_str());
-    std::printf("download of a %llu MiB page from the loopback server into a file under /tmp; "
+    std::printf("download of a %llu MiB %s from the loopback server into a file under /tmp; "
                 "median of %d rounds (MB = 10^6 bytes)\n",
-                static_cast<unsigned long long>(large >> 20), rounds);
+                static_cast<unsigned long long>(large >> 20),
+                kind == PatternKind::Text ? "page of ASCII text" : "file of binary bytes", rounds);
     const double yardstick = plain.empty() ? 0 : MBps(large, Median(plain));
     char more[160];
     std::snprintf(more, sizeof more, "  cpu %.0f ms",

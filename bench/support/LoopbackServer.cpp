@@ -155,7 +155,7 @@ void LoopbackServer::Serve(int controlFd) {
     std::unique_ptr<char[]> pattern;
     if (setup_.maxPatternBytes > 0) {
         pattern = std::make_unique<char[]>(setup_.maxPatternBytes);
-        FillPattern(0, pattern.get(), setup_.maxPatternBytes);
+        FillPattern(setup_.patternKind, 0, pattern.get(), setup_.maxPatternBytes);
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(setup_.lifetimeSeconds);

@@ -5,8 +5,8 @@
 //
 // Each connection is served to its end before the next is taken: read the request line,
 // send the reply in large writes, half-close, and wait for the client to close. The reply
-// to "GET /bytes/N" is the first N bytes of PatternBytes; to any other path, the small
-// page. The clients under test go one connection at a time, so one at a time is all the
+// to "GET /bytes/N" is the first N bytes of the pattern (Pattern.h); to any other path,
+// the small page. The clients under test go one connection at a time, so one at a time is all the
 // server needs, and it is the same server for every client.
 //
 // Silent addresses are listened on but never accepted: the kernel completes the
@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Pattern.h"
+
 namespace bench {
 
 struct ServerSetup {
@@ -26,6 +28,7 @@ struct ServerSetup {
     std::vector<std::string> silentAddresses;  // listened on, never answered, port 80
     std::string page;                          // the reply to any path but /bytes/N
     std::size_t maxPatternBytes = 0;           // the largest N that /bytes/N may ask for
+    PatternKind patternKind = PatternKind::Text;
     int lifetimeSeconds = 600;                 // the server ends after this, whatever happens
 };
 

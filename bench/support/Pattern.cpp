@@ -18,17 +18,33 @@ std::uint64_t SplitMix(std::uint64_t x) {
 
 constexpr std::uint64_t kPrime = 0x100000001b3ULL;
 
+constexpr char kText[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 \n";
+static_assert(sizeof kText - 1 == 64);
+
+std::uint64_t Word(PatternKind kind, std::uint64_t index) {
+    std::uint64_t v = SplitMix(index);
+    if (kind == PatternKind::Text) {
+        std::uint64_t text = 0;
+        for (int i = 0; i < 8; ++i) {
+            const auto c = static_cast<unsigned char>(kText[(v >> (8 * i)) & 63]);
+            text |= static_cast<std::uint64_t>(c) << (8 * i);
+        }
+        v = text;
+    }
+    return v;
+}
+
 }  // namespace
 
-void FillPattern(std::uint64_t offset, char* out, std::size_t n) {
+void FillPattern(PatternKind kind, std::uint64_t offset, char* out, std::size_t n) {
     std::uint64_t word = offset / 8;
     std::size_t at = 0;
     for (; at + 8 <= n; at += 8, ++word) {
-        const std::uint64_t v = SplitMix(word);
+        const std::uint64_t v = Word(kind, word);
         std::memcpy(out + at, &v, 8);
     }
     if (at < n) {
-        const std::uint64_t v = SplitMix(word);
+        const std::uint64_t v = Word(kind, word);
         std::memcpy(out + at, &v, n - at);
     }
 }
@@ -46,12 +62,12 @@ void Checksum::Update(const char* data, std::size_t n) {
     bytes_ += n;
 }
 
-Checksum PatternChecksum(std::uint64_t n) {
+Checksum PatternChecksum(PatternKind kind, std::uint64_t n) {
     Checksum sum;
     const auto block = std::make_unique<char[]>(kBlock);
     for (std::uint64_t at = 0; at < n; at += kBlock) {
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, n - at));
-        FillPattern(at, block.get(), size);
+        FillPattern(kind, at, block.get(), size);
         sum.Update(block.get(), size);
     }
     return sum;

@@ -10,8 +10,12 @@ namespace bench {
 
 inline constexpr std::size_t kBlock = 1 << 20;
 
+// Text: letters, digits, spaces and line ends, as a page's text is mostly ASCII. Binary:
+// every byte value, as in a file that is not text (and in no encoding).
+enum class PatternKind { Text, Binary };
+
 // Writes bytes [offset, offset + n) of the pattern; `offset` is a multiple of 8.
-void FillPattern(std::uint64_t offset, char* out, std::size_t n);
+void FillPattern(PatternKind kind, std::uint64_t offset, char* out, std::size_t n);
 
 class Checksum {
   public:
@@ -26,7 +30,7 @@ class Checksum {
 };
 
 // The checksum of the first n bytes of the pattern.
-Checksum PatternChecksum(std::uint64_t n);
+Checksum PatternChecksum(PatternKind kind, std::uint64_t n);
 // The checksum of a file's bytes; bytes 0 and checksum 0 when it cannot be read.
 Checksum FileChecksum(const std::string& path);
 
