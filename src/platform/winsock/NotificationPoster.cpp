@@ -31,13 +31,23 @@ bool IsRead(const TMessage& m) {
 }  // namespace
 
 NotificationPoster::NotificationPoster() {
+    WatchDispatcher();
+}
+
+void NotificationPoster::WatchDispatcher() {
+    // The loop's dispatcher exists only with the application object; look again until then.
+    if (watching_ != nullptr) {
+        return;
+    }
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this]() { Release(); });
+        watching_ = d;
     }
 }
 
 void NotificationPoster::Post(std::weak_ptr<const Connection> from, std::uint64_t selection,
                               HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WatchDispatcher();
     Pending p{std::move(from), selection, window, TMessage{msg, wParam, lParam, 0}};
     const std::shared_ptr<const Connection> source = p.from.lock();
     if (holdingFor_ != nullptr && source.get() == holdingFor_ && !held_ && IsRead(p.message)) {

@@ -47,6 +47,7 @@ class NotificationPoster : public QObject {
     };
 
   private:
+    void WatchDispatcher();
     void Queue(Pending p);
     void Release();
     // Hands one notification to its window, if it still holds; true if it did.
@@ -54,6 +55,7 @@ class NotificationPoster : public QObject {
 
     const Connection* holdingFor_ = nullptr;  // whose FD_READ is being handled
     std::optional<Pending> held_;
+    QPointer<QObject> watching_;  // the dispatcher whose sleeps release what is held
 };
 
 }  // namespace winsock
