@@ -1,0 +1,363 @@
+// URL list files that are not what they should be, opened through the real file dialog:
+// each loads as the list rules say (a line ends at CR LF, a lone LF or a lone CR; Ctrl-Z
+// ends the text; each line keeps its first 255 bytes; nothing is trimmed), a scan of it
+// finishes, and a file that cannot be read says "Cannot access that file".
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ProcessState.h"
+#include "check/UrlRec.h"
+#include "net/Sockets.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using hardening::LeftOpen;
+using hardening::OpenDescriptors;
+using testserver::ScriptedServer;
+
+const char* const kQuestion =
+    "There is a problem connecting to that server. Continue reporting errors?";
+
+// The list rules, byte by byte, written for the test alone.
+std::vector<std::string> ByTheRules(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool inLine = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1a') {
+            break;
+        }
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            inLine = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            continue;
+        }
+        if (line.size() < 255) {
+            line.push_back(c);
+        }
+        inLine = true;
+    }
+    if (inLine) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Random bytes; `withoutCtrlZ` leaves out byte 26, which would end the text.
+std::string Garbage(std::size_t size, unsigned seed, bool withoutCtrlZ) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        do {
+            c = static_cast<char>(random() & 0xFF);
+        } while (withoutCtrlZ && c == '\x1a');
+    }
+    return bytes;
+}
+
+std::string Bytes(const char* text, std::size_t size) {
+    return std::string(text, size);
+}
+
+struct BadFile {
+    const char* name;
+    std::function<std::string()> bytes;
+    // The entries spelled out, where the case is small enough to spell; the rules give
+    // them in every case.
+    std::optional<std::vector<std::string>> entries;
+};
+
+void PrintTo(const BadFile& f, std::ostream* out) {
+    *out << f.name;
+}
+
+const std::string kLongStart = "127.0.0.2/long";
+
+std::vector<BadFile> BadFiles() {
+    return {
+        {"binary_garbage", [] { return Garbage(256 << 10, 1, false); }, std::nullopt},
+        {"binary_garbage_without_ctrl_z_then_ctrl_z",
+         [] {
+             return Garbage(256 << 10, 2, true) + "\r\n127.0.0.2/after\r\n\x1a" +
+                    "127.0.0.2/past-the-end\r\n";
+         },
+         std::nullopt},
+        {"nul_bytes", [] { return Bytes("127.0.0.2/a\0b\r\n\0\0\r\nx\0\r\n\0", 24); },
+         std::vector<std::string>{Bytes("127.0.0.2/a\0b", 13), Bytes("\0\0", 2), Bytes("x\0", 2),
+                                  Bytes("\0", 1)}},
+        {"only_nul_bytes", [] { return std::string(100000, '\0'); },
+         std::vector<std::string>{std::string(255, '\0')}},
+        {"line_of_10_mib",
+         [] {
+             return kLongStart + std::string((10u << 20) - kLongStart.size(), 'x') +
+                    "\r\n127.0.0.3/next\r\n";
+         },
+         std::vector<std::string>{kLongStart + std::string(255 - kLongStart.size(), 'x'),
+                                  "127.0.0.3/next"}},
+        {"only_cr", [] { return std::string(100000, '\r'); }, std::vector<std::string>(100000, "")},
+        {"no_line_end_at_the_end", [] { return std::string("127.0.0.2/a\r\n127.0.0.3/b"); },
+         std::vector<std::string>{"127.0.0.2/a", "127.0.0.3/b"}},
+        {"empty", [] { return std::string(); }, std::vector<std::string>{}},
+    };
+}
+
+// The host a line names, by the line rules: empty when there is none to connect to.
+bool HasNoHost(const std::string& line) {
+    std::string rest = line;
+    if (rest.size() >= 7) {
+        std::string prefix = rest.substr(0, 7);
+        for (char& c : prefix) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        if (prefix == "http://") {
+            rest = rest.substr(7);
+        }
+    }
+    const std::size_t comma = rest.find(',');
+    if (comma != std::string::npos) {
+        rest = rest.substr(0, comma);
+    } else if (const std::size_t space = rest.find(' '); space != std::string::npos) {
+        rest = rest.substr(0, space);
+    }
+    return rest.empty() || rest[0] == '/';
+}
+
+// Answers the boxes of a scan as a user who wants no more questions: No to the question,
+// OK to the rest.
+void AnswerQuietly(QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box == nullptr) {
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+        w->close();
+        return;
+    }
+    QAbstractButton* button =
+        box->button(box->windowTitle() == "Warning" ? QMessageBox::No : QMessageBox::Ok);
+    ASSERT_NE(button, nullptr) << box->text().toStdString();
+    button->click();
+}
+
+class BadListFileTest : public ::testing::TestWithParam<BadFile> {
+  protected:
+    void OpenBad() {
+        path = dir.Write("bad.url", GetParam().bytes());
+        ModalAnswerer answerer;
+        answerer.Act(ChooseFile(path).act).Press(QMessageBox::Ok);
+        d->OpenItemClick(d->OpenBtn);
+        ASSERT_GE(answerer.Seen().size(), 1u);
+        EXPECT_EQ(answerer.Seen()[0].objectName, "OpenDialog");
+        EXPECT_EQ(answerer.Seen().size(), 1u)
+            << "a message after the dialog: " << answerer.Seen().back().text.toStdString();
+    }
+    WindowDriver d;
+    TempDir dir;
+    std::string path;
+};
+
+TEST_P(BadListFileTest, LoadsAsTheListRulesSay) {
+    const BadFile& f = GetParam();
+    d.window()->FileBox->Assign({"old.example/"});
+    OpenBad();
+    const std::vector<std::string> loaded = d.UrlList();
+    EXPECT_TRUE(loaded == ByTheRules(f.bytes()))
+        << loaded.size() << " entries loaded, the rules give " << ByTheRules(f.bytes()).size();
+    if (f.entries) {
+        EXPECT_TRUE(loaded == *f.entries)
+            << loaded.size() << " entries, want " << f.entries->size() << ": "
+            << ::testing::PrintToString(std::vector<std::string>(
+                   loaded.begin(), loaded.begin() + std::min<std::size_t>(loaded.size(), 4)));
+    }
+    EXPECT_TRUE(d->FileBox->isVisible());
+    EXPECT_TRUE(d->SearchText->isEnabled());
+    EXPECT_FALSE(d->findbutt->isEnabled());
+    std::cout << f.name << ": " << f.bytes().size() << " bytes load as " << loaded.size()
+              << " entries\n";
+}
+
+TEST_P(BadListFileTest, AScanOfItFinishes) {
+    ScriptedServer found("127.0.0.2", testserver::Reply("a needle"));
+    ScriptedServer notFound("127.0.0.3", testserver::Reply("hay"));
+    OpenBad();
+    const std::vector<std::string> entries = d.UrlList();
+    std::vector<std::string> checked;
+    std::size_t noHost = 0;
+    for (const std::string& e : entries) {
+        if (e.size() >= 2) {
+            checked.push_back(e);
+            noHost += HasNoHost(e) ? 1 : 0;
+        }
+    }
+    d.Type("needle");
+    // No line may hold the scan for long.
+    d->Sockets1->Timeout = 2;
+    const std::map<int, std::string> before = OpenDescriptors();
+    ModalAnswerer answerer;
+    for (std::size_t i = 0; i < noHost + 4; ++i) {
+        answerer.Act(AnswerQuietly);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseClick(d->findbutt, Qt::LeftButton);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(d.Results(), checked) << d.Results().size() << " results of " << checked.size();
+    // The lines that name a found page are ticked; every other line is crossed.
+    std::vector<std::string> marks;
+    for (const std::string& line : checked) {
+        marks.push_back(line.rfind("127.0.0.2/", 0) == 0 ? "tick" : "cross");
+    }
+    EXPECT_EQ(d.Marks(), marks);
+    // Each line without a host says so in its own box; of the other failures only the
+    // first is shown and asked about, and the answer No silences the rest.
+    std::size_t noAddressBoxes = 0;
+    std::vector<SeenBox> others;
+    for (const SeenBox& box : answerer.Seen()) {
+        if (box.caption == "WINSOCK ERROR" && box.text == "No IP Address Specified") {
+            ++noAddressBoxes;
+        } else {
+            others.push_back(box);
+        }
+    }
+    EXPECT_EQ(noAddressBoxes, noHost);
+    if (!others.empty()) {
+        ASSERT_EQ(others.size(), 2u);
+        EXPECT_EQ(others[0].caption, "Error");
+        EXPECT_TRUE(others[0].text.startsWith("Winsock Error: ")) << others[0].text.toStdString();
+        EXPECT_EQ(others[1].text, kQuestion);
+    }
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    EXPECT_FALSE(d->WorkUnderWay());
+    EXPECT_FALSE(d->Stop->isVisible());
+    EXPECT_EQ(LeftOpen(before, OpenDescriptors()), "") << "descriptors left open";
+    if (GetParam().entries && !checked.empty() && checked[0].rfind("127.0.0.2/", 0) == 0) {
+        // The request is the line's path as loaded, zero bytes and all.
+        ASSERT_TRUE(found.WaitAccepted(1));
+        ASSERT_TRUE(
+            WaitFor([&] { return found.Requests().at(0).find("\r\n") != std::string::npos; }));
+        const std::string& line = checked[0];
+        EXPECT_EQ(found.Requests().at(0), "GET " + line.substr(line.find('/')) + "\r\n");
+    }
+    std::cout << GetParam().name << ": scan of " << checked.size() << " lines (" << noHost
+              << " without a host) took " << seconds << " s\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadListFileTest, ::testing::ValuesIn(BadFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Takes from this thread the capabilities that let root read any file, for as long as it
+// lives: the window's loading runs on this thread, so it then meets the permission bits
+// as any user does. Nothing changes for a user who never had them.
+class WithoutReadOverride {
+  public:
+    WithoutReadOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, saved_, sizeof lowered);
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (changed_) {
+            ::syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool changed_ = false;
+};
+
+class UnreadableListFileTest : public ::testing::Test {
+  protected:
+    WindowDriver d;
+    TempDir dir;
+};
+
+TEST_F(UnreadableListFileTest, AFileWithoutReadPermissionSaysSoAndKeepsTheOldLines) {
+    d.Open(dir.Write("good.url", "kept.example/\n"));
+    const std::string path = dir.Write("secret.url", "127.0.0.2/never-read\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    WithoutReadOverride asAnyUser;
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "this process reads files whatever their permission bits say (it "
+                        "keeps a capability to override them that it cannot drop), so no "
+                        "file is unreadable to it";
+    }
+    ASSERT_EQ(errno, EACCES);
+    const std::map<int, std::string> before = OpenDescriptors();
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(path).act).Press(QMessageBox::Ok);
+    d->OpenItemClick(d->OpenItem);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    const SeenBox& box = answerer.Seen()[1];
+    EXPECT_EQ(box.text, "Cannot access that file");
+    EXPECT_EQ(box.caption, " ");
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    EXPECT_EQ(d.UrlList(), std::vector<std::string>{"kept.example/"});
+    EXPECT_TRUE(d->FileBox->isVisible());
+    EXPECT_TRUE(d->SearchText->isEnabled());
+    EXPECT_EQ(LeftOpen(before, OpenDescriptors()), "") << "descriptors left open";
+}
+
+TEST_F(UnreadableListFileTest, AFileWhoseReadFailsSaysSo) {
+    // This process's own memory opens, but a read at its start, where nothing is mapped,
+    // fails with an input/output error: a file that goes bad under the reader.
+    d.Open(dir.Write("good.url", "kept.example/\n"));
+    const int probe = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    char byte;
+    const ssize_t n = ::pread(probe, &byte, 1, 0);
+    ::close(probe);
+    if (n >= 0) {
+        GTEST_SKIP() << "the start of this process's memory can be read here";
+    }
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile("/proc/self/mem").act).Press(QMessageBox::Ok);
+    d->OpenItemClick(d->OpenItem);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[1].text, "Cannot access that file");
+    EXPECT_EQ(answerer.Seen()[1].caption, " ");
+    // The list was emptied once the file was open; nothing was read before the failure.
+    EXPECT_TRUE(d.UrlList().empty());
+    EXPECT_TRUE(d->FileBox->isVisible());
+}
+
+}  // namespace
