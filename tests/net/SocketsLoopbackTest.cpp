@@ -1,6 +1,7 @@
 // TSockets on real loopback sockets against the scripted server, with a handler for
 // every event, as the main window wires it.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <QAbstractEventDispatcher>
 #include <QImage>
@@ -133,6 +134,10 @@ TEST(SocketsLoopback, AnUnresolvableNameReports666AndNothingElseFollows) {
 }
 
 TEST(SocketsLoopback, AHostNameIsResolved) {
+    // A bare system may have no hosts file, and the test's namespace has no name server.
+    if (::gethostbyname("localhost") == nullptr) {
+        GTEST_SKIP() << "this machine cannot resolve localhost";
+    }
     ScriptedServer server("127.0.0.1", testserver::Reply("local"));
     TSockets sockets(nullptr);
     SocketsRecorder log(sockets);
