@@ -1,7 +1,6 @@
 // TSockets on real loopback sockets against the scripted server, with a handler for
 // every event, as the main window wires it.
 #include <gtest/gtest.h>
-#include <netdb.h>
 
 #include <QAbstractEventDispatcher>
 #include <QImage>
@@ -10,6 +9,7 @@
 #include <chrono>
 
 #include "EventWait.h"
+#include "HostNames.h"
 #include "SocketsRecorder.h"
 #include "net/Sockets.h"
 #include "platform/winsock/WinSock.h"
@@ -134,8 +134,7 @@ TEST(SocketsLoopback, AnUnresolvableNameReports666AndNothingElseFollows) {
 }
 
 TEST(SocketsLoopback, AHostNameIsResolved) {
-    // A bare system may have no hosts file, and the test's namespace has no name server.
-    if (::gethostbyname("localhost") == nullptr) {
+    if (!MachineResolves("localhost")) {
         GTEST_SKIP() << "this machine cannot resolve localhost";
     }
     ScriptedServer server("127.0.0.1", testserver::Reply("local"));
