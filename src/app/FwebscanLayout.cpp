@@ -82,6 +82,8 @@ void TFhtmlscanner::createLabelAndLists() {
 void TFhtmlscanner::createSocket() {
     Sockets1 = Named(new TSockets(client_), "Sockets1");
     Place(Sockets1, 120, 160, 32, 32);
+    // It draws nothing, so it takes no clicks either.
+    Sockets1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Sockets1->OnDataAvailable = [this](QObject* s, std::uint16_t socket) {
         Sockets1DataAvailable(s, socket);
     };
