@@ -204,8 +204,10 @@ TEST_P(BadListFileTest, LoadsAsTheListRulesSay) {
 }
 
 TEST_P(BadListFileTest, AScanOfItFinishes) {
-    ScriptedServer found("127.0.0.2", testserver::Reply("a needle"));
-    ScriptedServer notFound("127.0.0.3", testserver::Reply("hay"));
+    std::optional<ScriptedServer> found;
+    std::optional<ScriptedServer> notFound;
+    found.emplace("127.0.0.2", testserver::Reply("a needle"));
+    notFound.emplace("127.0.0.3", testserver::Reply("hay"));
     OpenBad();
     const std::vector<std::string> entries = d.UrlList();
     std::vector<std::string> checked;
@@ -256,14 +258,18 @@ TEST_P(BadListFileTest, AScanOfItFinishes) {
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
     EXPECT_FALSE(d->WorkUnderWay());
     EXPECT_FALSE(d->Stop->isVisible());
+    const std::vector<std::string> requests = found->Requests();
+    // The servers' own ends of the connections close when they see the client go: they
+    // are closed here, so that only the window's descriptors are left to count.
+    found.reset();
+    notFound.reset();
     EXPECT_EQ(LeftOpen(before, OpenDescriptors()), "") << "descriptors left open";
     if (GetParam().entries && !checked.empty() && checked[0].rfind("127.0.0.2/", 0) == 0) {
         // The request is the line's path as loaded, zero bytes and all.
-        ASSERT_TRUE(found.WaitAccepted(1));
-        ASSERT_TRUE(
-            WaitFor([&] { return found.Requests().at(0).find("\r\n") != std::string::npos; }));
+        // A tick needs the reply, which the server sends only after the whole request line.
+        ASSERT_FALSE(requests.empty());
         const std::string& line = checked[0];
-        EXPECT_EQ(found.Requests().at(0), "GET " + line.substr(line.find('/')) + "\r\n");
+        EXPECT_EQ(requests[0], "GET " + line.substr(line.find('/')) + "\r\n");
     }
     std::cout << GetParam().name << ": scan of " << checked.size() << " lines (" << noHost
               << " without a host) took " << seconds << " s\n";
