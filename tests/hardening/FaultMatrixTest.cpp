@@ -168,11 +168,12 @@ std::string ResetPart() {
     return part;
 }
 
-Script ResetAfter(const std::string& part) {
+// The part, then a reset after `pause`. The part is small enough for the kernel to pass it
+// on whole at once, so that all of it is on its way before the reset.
+Script ResetAfter(const std::string& part, testserver::Millis pause) {
     Script s;
     s.chunks.push_back(Chunk{0ms, part});
-    // A moment for the part to be read, so that the reset cuts the reply after it.
-    s.chunks.push_back(Chunk{100ms, ""});
+    s.chunks.push_back(Chunk{pause, ""});
     s.end = Script::End::Reset;
     return s;
 }
@@ -194,119 +195,51 @@ std::string NginxPage() {
 
 std::vector<Fault> Faults() {
     const std::string here = "127.0.0.2";
+    const std::vector<Box> reset = {ErrorBox(10054, "Connection reset by peer"), kAsked};
+    // clang-format off
     return {
-        {"refused",
-         Server::None,
-         nullptr,
-         Nothing,
-         "127.0.0.9/page",
-         End::ByItself,
-         false,
-         {{ErrorBox(10061, "Connection refused"), kAsked}},
-         {}},
+        // name, server, its script, the bytes it sends before the end, the line, how the
+        // check ends, the scan's mark, what is shown, what is shown once errors are silenced
+        {"refused", Server::None, nullptr, Nothing, "127.0.0.9/page",
+         End::ByItself, false, {{ErrorBox(10061, "Connection refused"), kAsked}}, {}},
         // The close can meet the request on its way, and the request then comes back as a
         // reset: which of the two the client sees is up to the network.
-        {"closes_at_once",
-         Server::Scripted,
-         testserver::CloseOnAccept,
-         Nothing,
-         here + "/page",
-         End::ByItself,
-         false,
-         {{}, {ErrorBox(10054, "Connection reset by peer"), kAsked}},
-         {}},
-        {"reset_mid_reply",
-         Server::Scripted,
-         [] { return ResetAfter(ResetPart()); },
-         ResetPart,
-         here + "/page",
-         End::ByItself,
-         false,
-         {{ErrorBox(10054, "Connection reset by peer"), kAsked}},
-         {}},
-        {"one_byte_at_a_time",
-         Server::Scripted,
-         [] { return testserver::Pieces(SlowPage(), 1, 2ms); },
-         SlowPage,
-         here + "/slow",
-         End::ByItself,
-         true,
-         {{}},
-         {}},
-        {"nul_and_8bit_bytes",
-         Server::Scripted,
-         [] { return testserver::Reply(EightBitPage()); },
-         EightBitPage,
-         here + "/bin",
-         End::ByItself,
-         true,
-         {{}},
-         {}},
-        {"reply_of_64_mib",
-         Server::Scripted,
-         [] { return testserver::Reply(HugePage()); },
-         HugePage,
-         here + "/huge",
-         End::ByItself,
-         true,
-         {{}},
-         {}},
-        {"silent_until_time_out",
-         Server::Scripted,
-         testserver::Silent,
-         Nothing,
+        {"closes_at_once", Server::Scripted, testserver::CloseOnAccept, Nothing, here + "/page",
+         End::ByItself, false, {{}, reset}, {}},
+        // A reset once the part has been read, and one right behind the part, while the
+        // client still has bytes of it to read.
+        {"reset_mid_reply", Server::Scripted, [] { return ResetAfter(ResetPart(), 100ms); },
+         ResetPart, here + "/page",
+         End::ByItself, false, {reset}, {}},
+        {"reset_right_behind_the_part", Server::Scripted,
+         [] { return ResetAfter(ResetPart(), 0ms); }, ResetPart, here + "/page",
+         End::ByItself, false, {reset}, {}},
+        {"one_byte_at_a_time", Server::Scripted,
+         [] { return testserver::Pieces(SlowPage(), 1, 2ms); }, SlowPage, here + "/slow",
+         End::ByItself, true, {{}}, {}},
+        {"nul_and_8bit_bytes", Server::Scripted, [] { return testserver::Reply(EightBitPage()); },
+         EightBitPage, here + "/bin",
+         End::ByItself, true, {{}}, {}},
+        {"reply_of_64_mib", Server::Scripted, [] { return testserver::Reply(HugePage()); },
+         HugePage, here + "/huge",
+         End::ByItself, true, {{}}, {}},
+        {"silent_until_time_out", Server::Scripted, testserver::Silent, Nothing, here + "/",
+         End::ByTimeOut, false, {{kAsked}}, {}},
+        {"part_then_silent_until_time_out", Server::Scripted,
+         [] { return SilentAfter("first part;"); }, [] { return std::string("first part;"); },
          here + "/",
-         End::ByTimeOut,
-         false,
-         {{kAsked}},
-         {}},
-        {"part_then_silent_until_time_out",
-         Server::Scripted,
-         [] { return SilentAfter("first part;"); },
-         [] { return std::string("first part;"); },
-         here + "/",
-         End::ByTimeOut,
-         false,
-         {{kAsked}},
-         {}},
-        {"silent_until_stop",
-         Server::Scripted,
-         testserver::Silent,
-         Nothing,
-         here + "/",
-         End::ByStop,
-         false,
-         {{}},
-         {}},
-        {"unresolvable_host",
-         Server::None,
-         nullptr,
-         Nothing,
-         "no-such-host.invalid/page",
-         End::ByItself,
-         false,
-         {{ErrorBox(666, "Cannot convert host address"), kAsked}},
-         {}},
+         End::ByTimeOut, false, {{kAsked}}, {}},
+        {"silent_until_stop", Server::Scripted, testserver::Silent, Nothing, here + "/",
+         End::ByStop, false, {{}}, {}},
+        {"unresolvable_host", Server::None, nullptr, Nothing, "no-such-host.invalid/page",
+         End::ByItself, false, {{ErrorBox(666, "Cannot convert host address"), kAsked}}, {}},
         // Refused before any socket exists: this box is not one of the silenced errors.
-        {"empty_host",
-         Server::None,
-         nullptr,
-         Nothing,
-         "http:///just/a/path",
-         End::ByItself,
-         false,
-         {{kNoAddress}},
-         {kNoAddress}},
-        {"real_nginx",
-         Server::Nginx,
-         nullptr,
-         NginxPage,
-         here + "/page.html",
-         End::ByItself,
-         true,
-         {{}},
-         {}},
+        {"empty_host", Server::None, nullptr, Nothing, "http:///just/a/path",
+         End::ByItself, false, {{kNoAddress}}, {kNoAddress}},
+        {"real_nginx", Server::Nginx, nullptr, NginxPage, here + "/page.html",
+         End::ByItself, true, {{}}, {}},
     };
+    // clang-format on
 }
 
 class FaultMatrixTest : public ::testing::TestWithParam<Fault> {
