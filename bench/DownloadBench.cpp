@@ -88,6 +88,8 @@ void Verify(const char* who, const std::string& file, const Checksum& expected) 
 struct Download {
     double seconds = 0;
     double cpu = 0;
+    long rssBefore = -1;  // KiB resident before Download File
+    long peak = -1;       // KiB resident at most during it (dialog included); -1: unknown
 };
 
 // Downloads through the window: the page is the one result line, focused, and the file
@@ -102,10 +104,15 @@ Download WindowDownload(TFhtmlscanner* w, std::uint64_t bytes, const std::string
         t0 = WallSeconds();
         c0 = ProcessCpuSeconds();
     });
-    w->Downloadfile1Click(w->Downloadfile1);
     Download d;
+    const bool peakReset = ResetPeakMemory();
+    d.rssBefore = StatusKiB("VmRSS");
+    w->Downloadfile1Click(w->Downloadfile1);
     d.seconds = WallSeconds() - t0;
     d.cpu = ProcessCpuSeconds() - c0;
+    if (peakReset) {
+        d.peak = StatusKiB("VmHWM");
+    }
     if (t0 == 0) {
         Fail("the download's file dialog was not answered");
     }
@@ -166,16 +173,17 @@ int main(int argc, char** argv) {
     const long hwmReady = StatusKiB("VmHWM");
 
     long hwmSmall = -1;
-    double smallSeconds = 0;
+    Download smallDownload;
     if (runWindow) {
         const std::string file = folder.Path("small.htm");
-        smallSeconds = WindowDownload(w, small, file).seconds;
+        smallDownload = WindowDownload(w, small, file);
         Verify("window, small page", file, expectSmall);
         hwmSmall = StatusKiB("VmHWM");
     }
 
     std::vector<double> window;
     std::vector<double> windowCpu;
+    Download lastLarge;
     std::vector<double> plain;
     std::vector<double> curlTimes;
     long curlRss = 0;
@@ -183,6 +191,7 @@ int main(int argc, char** argv) {
         if (runWindow) {
             const std::string file = folder.Path("window.htm");
             const Download d = WindowDownload(w, large, file);
+            lastLarge = d;
             window.push_back(d.seconds);
             windowCpu.push_back(d.cpu);
             Verify("window", file, expectLarge);
@@ -213,7 +222,7 @@ int main(int argc, char** argv) {
             Verify("curl", file, expectLarge);
         }
     }
-    const long hwmLarge = StatusKiB("VmHWM");
+    const long hwmLarge = std::max(StatusKiB("VmHWM"), lastLarge.peak);
 
     std::printf("bench_download: %s\n", MachineLine().c_str());
     std::printf("download of a %llu MiB %s from the loopback server into a file under /tmp; "
@@ -232,12 +241,21 @@ int main(int argc, char** argv) {
     std::snprintf(more, sizeof more, "  curl's peak memory %ld KiB", curlRss);
     PrintSpeeds("curl", curlTimes, large, yardstick, more);
     if (runWindow) {
-        std::printf("  window, %llu MiB page: %.1f MB/s (one run, first)\n",
-                    static_cast<unsigned long long>(small >> 20), MBps(small, smallSeconds));
+        std::printf("  window, %llu MiB page: %.1f MB/s (one run, the first download)\n",
+                    static_cast<unsigned long long>(small >> 20),
+                    MBps(small, smallDownload.seconds));
         std::printf("peak memory of the program (VmHWM): %ld KiB with the window up, %ld KiB after "
-                    "the %llu MiB page, %ld KiB after the %llu MiB pages; growth %+ld KiB\n",
+                    "the %llu MiB page, %ld KiB after the %llu MiB pages: %+ld KiB\n",
                     hwmReady, hwmSmall, static_cast<unsigned long long>(small >> 20), hwmLarge,
                     static_cast<unsigned long long>(large >> 20), hwmLarge - hwmSmall);
+        if (smallDownload.peak >= 0 && lastLarge.peak >= 0) {
+            std::printf("peak during one Download File above the resident size before it (the "
+                        "dialog included): %+ld KiB for %llu MiB, %+ld KiB for %llu MiB\n",
+                        smallDownload.peak - smallDownload.rssBefore,
+                        static_cast<unsigned long long>(small >> 20),
+                        lastLarge.peak - lastLarge.rssBefore,
+                        static_cast<unsigned long long>(large >> 20));
+        }
     }
     std::printf("every file checked: exact size and checksum\n");
     for (const QString& box : boxes.Closed()) {

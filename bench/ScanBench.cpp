@@ -222,7 +222,9 @@ int main(int argc, char** argv) {
         }
         wall = WallSeconds() - t0;
         cpu = ProcessCpuSeconds() - c0;
-        server.WaitServed(served + static_cast<std::uint64_t>(urls));
+        if (runPlain) {
+            server.WaitServed(served + static_cast<std::uint64_t>(urls));
+        }
         if (runPlain && round > 0) {
             plain.wall.push_back(wall * perUrl);
             plain.cpu.push_back(cpu * perUrl);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,8 @@ bool LoopbackServer::WaitServed(std::uint64_t n, int ms) const {
 }
 
 void LoopbackServer::Serve(int controlFd) {
+    // A name of its own, so that a profile tells the server from the client.
+    ::prctl(PR_SET_NAME, "bench-server");
     for (int fd : silent_) {
         ::close(fd);
     }
