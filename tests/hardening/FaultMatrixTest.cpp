@@ -170,6 +170,14 @@ std::string ResetPart() {
 
 // The part, then a reset after `pause`. The part is small enough for the kernel to pass it
 // on whole at once, so that all of it is on its way before the reset.
+std::string BigPart() {
+    std::string part;
+    for (int i = 0; part.size() < (1u << 20); ++i) {
+        part += "line " + std::to_string(i) + " of a long reply that is cut short\n";
+    }
+    return part;
+}
+
 Script ResetAfter(const std::string& part, testserver::Millis pause) {
     Script s;
     s.chunks.push_back(Chunk{0ms, part});
@@ -213,6 +221,9 @@ std::vector<Fault> Faults() {
          End::ByItself, false, {reset}, {}},
         {"reset_right_behind_the_part", Server::Scripted,
          [] { return ResetAfter(ResetPart(), 0ms); }, ResetPart, here + "/page",
+         End::ByItself, false, {reset}, {}},
+        {"reset_after_a_mebibyte", Server::Scripted,
+         [] { return ResetAfter(BigPart(), 1000ms); }, BigPart, here + "/page",
          End::ByItself, false, {reset}, {}},
         {"one_byte_at_a_time", Server::Scripted,
          [] { return testserver::Pieces(SlowPage(), 1, 2ms); }, SlowPage, here + "/slow",
