@@ -272,7 +272,11 @@ TEST_P(BadListFileTest, AScanOfItFinishes) {
         EXPECT_EQ(requests[0], "GET " + line.substr(line.find('/')) + "\r\n");
     }
     std::cout << GetParam().name << ": scan of " << checked.size() << " lines (" << noHost
-              << " without a host) took " << seconds << " s\n";
+              << " without a host) took " << seconds << " s";
+    if (!others.empty()) {
+        std::cout << "; it showed " << ::testing::PrintToString(others[0].text.toStdString());
+    }
+    std::cout << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadListFileTest, ::testing::ValuesIn(BadFiles()),
