@@ -82,10 +82,12 @@ TFhtmlscanner::~TFhtmlscanner() {
 
 void TFhtmlscanner::connectHandlers() {
     const auto click = [this](QAbstractButton* b, void (TFhtmlscanner::*handler)(QObject*)) {
-        connect(b, &QAbstractButton::clicked, this, [this, b, handler]() { (this->*handler)(b); });
+        connect(b, &QAbstractButton::clicked, this,
+                [this, b, handler]() { RunHandler([&] { (this->*handler)(b); }); });
     };
     const auto trigger = [this](QAction* a, void (TFhtmlscanner::*handler)(QObject*)) {
-        connect(a, &QAction::triggered, this, [this, a, handler]() { (this->*handler)(a); });
+        connect(a, &QAction::triggered, this,
+                [this, a, handler]() { RunHandler([&] { (this->*handler)(a); }); });
     };
     click(OpenBtn, &TFhtmlscanner::OpenItemClick);
     trigger(OpenItem, &TFhtmlscanner::OpenItemClick);

@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, ExitEndsTheProgramByEachOfItsWays) {
 }
 
 TEST(MainWindowExit, TheProgramEndsWithExitCodeZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PrepareExitTest();
     EXPECT_EXIT(
         {
             auto* w = new TFhtmlscanner();

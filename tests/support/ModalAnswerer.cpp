@@ -1,13 +1,15 @@
 #include "support/ModalAnswerer.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QDateTime>
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 
 SeenBox Describe(QWidget* modal) {
     SeenBox seen;
@@ -95,7 +97,9 @@ void ModalAnswerer::Poll() {
     }
     last_ = modal;
     modal->setProperty("tvAnswered", true);
-    QObject::connect(modal, &QObject::destroyed, [this, modal]() {
+    // The timer goes with this answerer, and the connection with it: a box that outlives
+    // the answerer must not call back into it.
+    QObject::connect(modal, &QObject::destroyed, timer_, [this, modal]() {
         if (last_ == modal) {
             last_ = nullptr;
         }
@@ -119,4 +123,14 @@ void ModalAnswerer::Poll() {
             }
         }
     });
+}
+
+void PrepareExitTest() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string options = given != nullptr ? given : "";
+    if (options.find("detect_leaks=0") == std::string::npos) {
+        options += options.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
 }

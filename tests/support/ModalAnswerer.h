@@ -22,7 +22,7 @@ struct SeenBox {
 };
 
 class ModalAnswerer {
-public:
+  public:
     // What to do with the next modal widget: for a message box, a button to press
     // (QMessageBox::Yes ...) or Esc; for anything else, a function that acts on it.
     struct Answer {
@@ -45,7 +45,7 @@ public:
     // Answers not used yet.
     std::size_t Pending() const { return answers_.size(); }
 
-private:
+  private:
     void Poll();
     std::deque<Answer> answers_;
     std::vector<SeenBox> seen_;
@@ -54,6 +54,11 @@ private:
     QWidget* stuck_ = nullptr;
     qint64 stuckSince_ = 0;
 };
+
+// For a death test whose child ends through exit() from inside the message loop: the
+// child runs afresh ("threadsafe"), and what the libraries still hold then is no leak,
+// so the leak checker must not change the exit code the test looks at.
+void PrepareExitTest();
 
 // Describes a box as the tests compare it.
 SeenBox Describe(QWidget* modal);

@@ -89,3 +89,17 @@ class TApplication : public QApplication {
 };
 
 extern TApplication* Application;
+
+// Runs the handler of a message or a click: what it raises goes to the exception report
+// here, so that no exception unwinds through the toolkit's own frames, which do not
+// expect one (and would leak what they hold).
+template <typename Handler>
+void RunHandler(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        if (Application != nullptr) {
+            Application->ShowException(e);
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "platform/ui/WinControl.h"
 
+#include "platform/ui/Application.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimerEvent>
@@ -63,7 +65,7 @@ void TWinControl::WndProc(TMessage&) {}
 
 bool TWinControl::event(QEvent* e) {
     if (e->type() == MessageEventType()) {
-        WndProc(static_cast<MessageEvent*>(e)->message);
+        RunHandler([&] { WndProc(static_cast<MessageEvent*>(e)->message); });
         return true;
     }
     return QWidget::event(e);
@@ -73,7 +75,7 @@ void TWinControl::timerEvent(QTimerEvent* e) {
     for (const auto& [id, qtId] : timers_) {
         if (qtId == e->timerId()) {
             const WPARAM ourId = id;  // WndProc may kill or re-arm the timer
-            Perform(WM_TIMER, ourId, 0);
+            RunHandler([&] { Perform(WM_TIMER, ourId, 0); });
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/WinControl.h"
 #include "platform/winsock/Connection.h"
 #include "platform/winsock/WinSockTypes.h"
@@ -77,7 +78,8 @@ bool NotificationPoster::Deliver(const Pending& p) {
     }
     // Hold the FD_READ that this handler's recv posts, to deliver it next.
     holdingFor_ = IsRead(p.message) ? from.get() : nullptr;
-    p.window->Perform(p.message.Msg, p.message.WParam, p.message.LParam);
+    // What the handler raises is reported here, not unwound through the event loop.
+    RunHandler([&] { p.window->Perform(p.message.Msg, p.message.WParam, p.message.LParam); });
     holdingFor_ = nullptr;
     return true;
 }

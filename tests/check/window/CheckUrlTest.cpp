@@ -151,6 +151,10 @@ struct FailureCase {
     std::string boxText;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CheckFailureTest : public CheckUrlTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {

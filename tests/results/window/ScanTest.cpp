@@ -203,7 +203,7 @@ TEST_F(ScanTest, NoToTheQuestionSilencesErrorsForTheRestOfTheScanOnly) {
 }
 
 TEST(ScanExit, ExitDuringAScanStopsItAndEndsWithCodeZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PrepareExitTest();
     EXPECT_EXIT(
         {
             ScriptedServer silent("127.0.0.4", testserver::Silent());
