@@ -130,8 +130,7 @@ void PrintSpeeds(const char* name, const std::vector<double>& seconds, std::uint
     }
     const double median = MBps(bytes, Median(seconds));
     std::printf("  %-36s %7.1f MB/s  (best %7.1f)  ratio %.2f%s\n", name, median,
-                MBps(bytes, Min(seconds)), yardstick > 0 ? median / yardstick : 0.0,
-                more.c_str());
+                MBps(bytes, Min(seconds)), yardstick > 0 ? median / yardstick : 0.0, more.c_str());
 }
 
 }  // namespace
@@ -139,8 +138,8 @@ void PrintSpeeds(const char* name, const std::vector<double>& seconds, std::uint
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::uint64_t large = static_cast<std::uint64_t>(Option(argc, argv, "mib", 64)) << 20;
-    const std::uint64_t small =
-        static_cast<std::uint64_t>(Option(argc, argv, "small-mib", 8)) << 20;
+    const std::uint64_t small = static_cast<std::uint64_t>(Option(argc, argv, "small-mib", 8))
+                                << 20;
     const int rounds = Option(argc, argv, "rounds", 3);
     const std::string content = TextOption(argc, argv, "content", "text");
     const PatternKind kind = content == "binary" ? PatternKind::Binary : PatternKind::Text;
@@ -200,7 +199,8 @@ int main(int argc, char** argv) {
             const std::string file = folder.Path("plain.htm");
             const double t0 = WallSeconds();
             std::FILE* out = std::fopen(file.c_str(), "wb");
-            const Fetched f = out != nullptr ? PlainFetch(kAddress, PathFor(large), out) : Fetched{};
+            const Fetched f =
+                out != nullptr ? PlainFetch(kAddress, PathFor(large), out) : Fetched{};
             if (out != nullptr && std::fclose(out) != 0) {
                 Fail("plain loop: the file did not close");
             }
@@ -225,10 +225,11 @@ int main(int argc, char** argv) {
     const long hwmLarge = std::max(StatusKiB("VmHWM"), lastLarge.peak);
 
     std::printf("bench_download: %s\n", MachineLine().c_str());
-    std::printf("download of a %llu MiB %s from the loopback server into a file under /tmp; "
-                "median of %d rounds (MB = 10^6 bytes)\n",
-                static_cast<unsigned long long>(large >> 20),
-                kind == PatternKind::Text ? "page of ASCII text" : "file of binary bytes", rounds);
+    std::printf(
+        "download of a %llu MiB %s from the loopback server into a file under /tmp; "
+        "median of %d rounds (MB = 10^6 bytes)\n",
+        static_cast<unsigned long long>(large >> 20),
+        kind == PatternKind::Text ? "page of ASCII text" : "file of binary bytes", rounds);
     const double yardstick = plain.empty() ? 0 : MBps(large, Median(plain));
     char more[160];
     std::snprintf(more, sizeof more, "  cpu %.0f ms",
@@ -244,17 +245,18 @@ int main(int argc, char** argv) {
         std::printf("  window, %llu MiB page: %.1f MB/s (one run, the first download)\n",
                     static_cast<unsigned long long>(small >> 20),
                     MBps(small, smallDownload.seconds));
-        std::printf("peak memory of the program (VmHWM): %ld KiB with the window up, %ld KiB after "
-                    "the %llu MiB page, %ld KiB after the %llu MiB pages: %+ld KiB\n",
-                    hwmReady, hwmSmall, static_cast<unsigned long long>(small >> 20), hwmLarge,
-                    static_cast<unsigned long long>(large >> 20), hwmLarge - hwmSmall);
+        std::printf(
+            "peak memory of the program (VmHWM): %ld KiB with the window up, %ld KiB after "
+            "the %llu MiB page, %ld KiB after the %llu MiB pages: %+ld KiB\n",
+            hwmReady, hwmSmall, static_cast<unsigned long long>(small >> 20), hwmLarge,
+            static_cast<unsigned long long>(large >> 20), hwmLarge - hwmSmall);
         if (smallDownload.peak >= 0 && lastLarge.peak >= 0) {
-            std::printf("peak during one Download File above the resident size before it (the "
-                        "dialog included): %+ld KiB for %llu MiB, %+ld KiB for %llu MiB\n",
-                        smallDownload.peak - smallDownload.rssBefore,
-                        static_cast<unsigned long long>(small >> 20),
-                        lastLarge.peak - lastLarge.rssBefore,
-                        static_cast<unsigned long long>(large >> 20));
+            std::printf(
+                "peak during one Download File above the resident size before it (the "
+                "dialog included): %+ld KiB for %llu MiB, %+ld KiB for %llu MiB\n",
+                smallDownload.peak - smallDownload.rssBefore,
+                static_cast<unsigned long long>(small >> 20), lastLarge.peak - lastLarge.rssBefore,
+                static_cast<unsigned long long>(large >> 20));
         }
     }
     std::printf("every file checked: exact size and checksum\n");

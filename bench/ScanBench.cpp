@@ -297,10 +297,11 @@ int main(int argc, char** argv) {
     PrintSeries(curlOne, yardstick);
     PrintSeries(curlEach, yardstick);
     if (runSilent) {
-        std::printf("waiting check (silent server, Timeout %d s): wall %.3f s, cpu %.4f s = "
-                    "%.3f%% of one core; CheckUrl returned %s\n",
-                    silentSeconds, silentWall, silentCpu, 100.0 * silentCpu / silentWall,
-                    found ? "true" : "false");
+        std::printf(
+            "waiting check (silent server, Timeout %d s): wall %.3f s, cpu %.4f s = "
+            "%.3f%% of one core; CheckUrl returned %s\n",
+            silentSeconds, silentWall, silentCpu, 100.0 * silentCpu / silentWall,
+            found ? "true" : "false");
     }
     if (!paints.counts.empty()) {
         std::printf("paint events per URL of the window's scans:\n");

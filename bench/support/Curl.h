@@ -6,10 +6,10 @@
 namespace bench {
 
 struct CurlRun {
-    bool ran = false;      // false: curl is not installed or could not start
+    bool ran = false;  // false: curl is not installed or could not start
     int exitCode = -1;
-    double seconds = 0;    // from start to exit
-    long maxRssKiB = 0;    // the curl process's peak memory
+    double seconds = 0;  // from start to exit
+    long maxRssKiB = 0;  // the curl process's peak memory
 };
 
 // The path of curl on PATH, or "" when there is none.

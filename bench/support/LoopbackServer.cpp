@@ -39,8 +39,7 @@ int Listen(const std::string& address) {
     at.sin_family = AF_INET;
     at.sin_port = htons(80);
     if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<::sockaddr*>(&at), sizeof at) != 0 ||
-        ::listen(fd, 128) != 0) {
+        ::bind(fd, reinterpret_cast<::sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 128) != 0) {
         const std::string why = std::strerror(errno);
         ::close(fd);
         throw std::runtime_error("cannot listen on " + address + ":80: " + why +
@@ -67,8 +66,7 @@ std::string PathOf(const std::string& request) {
 bool SendAll(int fd, const char* data, std::size_t size, std::atomic<std::uint64_t>& sent) {
     std::size_t at = 0;
     while (at < size) {
-        const ssize_t n =
-            ::send(fd, data + at, std::min(kWrite, size - at), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, data + at, std::min(kWrite, size - at), MSG_NOSIGNAL);
         if (n <= 0) {
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -90,8 +88,8 @@ LoopbackServer::LoopbackServer(ServerSetup setup) : setup_(std::move(setup)) {
     for (const std::string& a : setup_.silentAddresses) {
         silent_.push_back(Listen(a));
     }
-    void* shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE,
-                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         throw std::runtime_error(std::string("mmap: ") + std::strerror(errno));
     }
@@ -195,9 +193,8 @@ void LoopbackServer::Serve(int controlFd) {
             const std::string path = PathOf(request);
             bool sent = false;
             if (path.rfind("/bytes/", 0) == 0) {
-                const std::size_t size =
-                    std::min<std::size_t>(std::strtoull(path.c_str() + 7, nullptr, 10),
-                                          setup_.maxPatternBytes);
+                const std::size_t size = std::min<std::size_t>(
+                    std::strtoull(path.c_str() + 7, nullptr, 10), setup_.maxPatternBytes);
                 sent = SendAll(fd, pattern.get(), size, shared_->bytesSent);
             } else {
                 sent = SendAll(fd, setup_.page.data(), setup_.page.size(), shared_->bytesSent);

@@ -29,7 +29,7 @@ struct ServerSetup {
     std::string page;                          // the reply to any path but /bytes/N
     std::size_t maxPatternBytes = 0;           // the largest N that /bytes/N may ask for
     PatternKind patternKind = PatternKind::Text;
-    int lifetimeSeconds = 600;                 // the server ends after this, whatever happens
+    int lifetimeSeconds = 600;  // the server ends after this, whatever happens
 };
 
 class LoopbackServer {

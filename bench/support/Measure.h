@@ -5,9 +5,9 @@
 
 namespace bench {
 
-double WallSeconds();         // steady clock
-double ProcessCpuSeconds();   // CLOCK_PROCESS_CPUTIME_ID: every thread of this process
-double ThreadCpuSeconds();    // CLOCK_THREAD_CPUTIME_ID: the calling thread
+double WallSeconds();        // steady clock
+double ProcessCpuSeconds();  // CLOCK_PROCESS_CPUTIME_ID: every thread of this process
+double ThreadCpuSeconds();   // CLOCK_THREAD_CPUTIME_ID: the calling thread
 
 // A "VmXXX:" field of /proc/self/status in KiB, or -1.
 long StatusKiB(const std::string& field);
