@@ -1,16 +1,15 @@
 #include "platform/rtl/Bytes.h"
 
-#include <QStringDecoder>
+#include <QUtf8StringView>
 
 namespace rtl {
 
 QString Decode(std::string_view bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!utf8.hasError()) {
-        return text;
+    const auto size = static_cast<qsizetype>(bytes.size());
+    if (QUtf8StringView(bytes.data(), size).isValidUtf8()) {
+        return QString::fromUtf8(bytes.data(), size);
     }
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromLatin1(bytes.data(), size);
 }
 
 std::string Encode(const QString& text) {

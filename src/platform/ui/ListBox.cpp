@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/Exceptions.h"
@@ -16,7 +17,7 @@ class ByteLineModel : public QAbstractListModel {
     explicit ByteLineModel(QObject* parent) : QAbstractListModel(parent) {}
 
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(lines.size());
+        return parent.isValid() ? 0 : announced;
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole && index.isValid() &&
@@ -26,17 +27,30 @@ class ByteLineModel : public QAbstractListModel {
         return {};
     }
     void Add(std::string text, const void* object) {
-        const int row = static_cast<int>(lines.size());
-        beginInsertRows(QModelIndex(), row, row);
         lines.push_back({std::move(text), object});
-        endInsertRows();
+        if (!pending) {
+            pending = true;
+            QTimer::singleShot(40, this, [this]() { Announce(); });
+        }
+    }
+    void Announce() {
+        pending = false;
+        const int size = static_cast<int>(lines.size());
+        if (size > announced) {
+            beginInsertRows(QModelIndex(), announced, size - 1);
+            announced = size;
+            endInsertRows();
+        }
     }
     void Reset(std::vector<Line> replacement) {
         beginResetModel();
         lines = std::move(replacement);
+        announced = static_cast<int>(lines.size());
         endResetModel();
     }
     std::vector<Line> lines;
+    int announced = 0;
+    bool pending = false;
 };
 
 namespace {
@@ -147,24 +161,29 @@ std::vector<std::string> TListBox::Lines() const {
 }
 
 bool TListBox::Selected(int index) const {
+    model_->Announce();
     return selectionModel()->isRowSelected(index, QModelIndex());
 }
 
 void TListBox::SetSelected(int index, bool selected) {
+    model_->Announce();
     selectionModel()->select(model_->index(index), selected ? QItemSelectionModel::Select
                                                             : QItemSelectionModel::Deselect);
 }
 
 int TListBox::SelCount() const {
+    model_->Announce();
     return static_cast<int>(selectionModel()->selectedRows().size());
 }
 
 int TListBox::ItemIndex() const {
+    model_->Announce();
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 void TListBox::SetItemIndex(int index) {
+    model_->Announce();
     selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::NoUpdate);
 }
 

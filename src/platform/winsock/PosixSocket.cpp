@@ -130,6 +130,9 @@ HostAnswer ResolveHost(const std::string& name) {
 
 ServiceAnswer FindService(const std::string& name, const char* protocol) {
     ServiceAnswer answer;
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+        return answer;
+    }
     ::servent entry{};
     ::servent* found = nullptr;
     char buffer[1024];
@@ -144,6 +147,11 @@ ServiceAnswer FindService(const std::string& name, const char* protocol) {
 }
 
 ProtocolAnswer FindProtocol(const std::string& name) {
+    static ProtocolAnswer tcp;
+    static bool tcpKnown = false;
+    if (name == "tcp" && tcpKnown) {
+        return tcp;
+    }
     ProtocolAnswer answer;
     ::protoent entry{};
     ::protoent* found = nullptr;
@@ -153,6 +161,10 @@ ProtocolAnswer FindProtocol(const std::string& name) {
         answer.found = true;
         answer.name = found->p_name != nullptr ? found->p_name : name;
         answer.number = found->p_proto;
+    }
+    if (name == "tcp") {
+        tcp = answer;
+        tcpKnown = true;
     }
     return answer;
 }
