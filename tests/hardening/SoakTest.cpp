@@ -160,7 +160,8 @@ TEST(SoakTest, FiveThousandMixedUrlsEndWithEveryLineInOrderAndNothingHeldBack) {
     std::size_t rssEarly = 0;
     std::size_t heapEarly = 0;
     QObject::connect(d->ListBox1->model(), &QAbstractItemModel::rowsInserted, d.window(), [&]() {
-        if (d->ListBox1->Count() == kEarly) {
+        // The list shows new lines in batches, so the count may step past the mark.
+        if (d->ListBox1->Count() >= kEarly && rssEarly == 0) {
             rssEarly = ResidentKiB();
             heapEarly = HeapInUse();
         }
