@@ -20,6 +20,7 @@
 #include "support/Dialogs.h"
 #include "support/LoopbackServer.h"
 #include "support/Measure.h"
+#include "support/Options.h"
 #include "support/Pattern.h"
 #include "support/PlainClient.h"
 #include "support/TempFolder.h"
@@ -29,39 +30,6 @@ namespace {
 using namespace bench;
 
 const std::string kAddress = "127.0.0.1";
-
-std::string TextOption(int argc, char** argv, const char* name, const std::string& fallback) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            return argv[i] + prefix.size();
-        }
-    }
-    return fallback;
-}
-
-int Option(int argc, char** argv, const char* name, int fallback) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            return std::atoi(argv[i] + prefix.size());
-        }
-    }
-    return fallback;
-}
-
-// Whether a comma-separated --clients= list names the client; every client without one.
-bool Runs(int argc, char** argv, const std::string& client) {
-    const std::string prefix = "--clients=";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind(prefix, 0) == 0) {
-            return ("," + arg.substr(prefix.size()) + ",").find("," + client + ",") !=
-                   std::string::npos;
-        }
-    }
-    return true;
-}
 
 bool failed = false;
 

@@ -25,6 +25,7 @@
 #include "support/Dialogs.h"
 #include "support/LoopbackServer.h"
 #include "support/Measure.h"
+#include "support/Options.h"
 #include "support/PlainClient.h"
 #include "support/TempFolder.h"
 
@@ -48,29 +49,6 @@ struct Target {
     std::string path;
     std::string Url() const { return "http://" + address + path; }
 };
-
-int Option(int argc, char** argv, const char* name, int fallback) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            return std::atoi(argv[i] + prefix.size());
-        }
-    }
-    return fallback;
-}
-
-// Whether a comma-separated --clients= list names the client; every client without one.
-bool Runs(int argc, char** argv, const std::string& client) {
-    const std::string prefix = "--clients=";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind(prefix, 0) == 0) {
-            return ("," + arg.substr(prefix.size()) + ",").find("," + client + ",") !=
-                   std::string::npos;
-        }
-    }
-    return true;
-}
 
 // Counts the paint events of each widget, by class and name: where the painting goes.
 class PaintCounter : public QObject {
