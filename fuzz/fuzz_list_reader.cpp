@@ -1,6 +1,7 @@
 // The list file reader: fed in blocks split anywhere, it gives the lines that it gives for
 // the whole buffer at once, and both are the lines of a plain byte-by-byte reading.
 #include "results/ListFileReader.h"
+#include "support/ListRules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,35 +17,6 @@ void Require(bool condition) {
     if (!condition) {
         std::abort();
     }
-}
-
-std::vector<std::string> ByteByByte(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool inLine = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\x1a') {
-            break;
-        }
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            inLine = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            continue;
-        }
-        if (line.size() < 255) {
-            line.push_back(c);
-        }
-        inLine = true;
-    }
-    if (inLine) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 }  // namespace
@@ -72,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blocks.Finish();
 
     Require(whole.Lines() == blocks.Lines());
-    Require(whole.Lines() == ByteByByte(bytes));
+    Require(whole.Lines() == ListLinesByTheRules(bytes));
     for (const std::string& line : whole.Lines()) {
         Require(line.size() <= ListFileReader::kMaxLine);
         Require(line.find_first_of("\r\n\x1a") == std::string::npos);

@@ -28,6 +28,7 @@
 #include "net/Sockets.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/ListRules.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -39,36 +40,6 @@ using testserver::ScriptedServer;
 
 const char* const kQuestion =
     "There is a problem connecting to that server. Continue reporting errors?";
-
-// The list rules, byte by byte, written for the test alone.
-std::vector<std::string> ByTheRules(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool inLine = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\x1a') {
-            break;
-        }
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            inLine = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            continue;
-        }
-        if (line.size() < 255) {
-            line.push_back(c);
-        }
-        inLine = true;
-    }
-    if (inLine) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Random bytes; `withoutCtrlZ` leaves out byte 26, which would end the text.
 std::string Garbage(std::size_t size, unsigned seed, bool withoutCtrlZ) {
@@ -151,21 +122,6 @@ bool HasNoHost(const std::string& line) {
     return rest.empty() || rest[0] == '/';
 }
 
-// Answers the boxes of a scan as a user who wants no more questions: No to the question,
-// OK to the rest.
-void AnswerQuietly(QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    if (box == nullptr) {
-        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
-        w->close();
-        return;
-    }
-    QAbstractButton* button =
-        box->button(box->windowTitle() == "Warning" ? QMessageBox::No : QMessageBox::Ok);
-    ASSERT_NE(button, nullptr) << box->text().toStdString();
-    button->click();
-}
-
 class BadListFileTest : public ::testing::TestWithParam<BadFile> {
   protected:
     void OpenBad() {
@@ -188,8 +144,9 @@ TEST_P(BadListFileTest, LoadsAsTheListRulesSay) {
     d.window()->FileBox->Assign({"old.example/"});
     OpenBad();
     const std::vector<std::string> loaded = d.UrlList();
-    EXPECT_TRUE(loaded == ByTheRules(f.bytes()))
-        << loaded.size() << " entries loaded, the rules give " << ByTheRules(f.bytes()).size();
+    EXPECT_TRUE(loaded == ListLinesByTheRules(f.bytes()))
+        << loaded.size() << " entries loaded, the rules give "
+        << ListLinesByTheRules(f.bytes()).size();
     if (f.entries) {
         EXPECT_TRUE(loaded == *f.entries)
             << loaded.size() << " entries, want " << f.entries->size() << ": "
@@ -224,7 +181,8 @@ TEST_P(BadListFileTest, AScanOfItFinishes) {
     const std::map<int, std::string> before = OpenDescriptors();
     ModalAnswerer answerer;
     for (std::size_t i = 0; i < noHost + 4; ++i) {
-        answerer.Act(AnswerQuietly);
+        // As a user who wants no more questions: No to the question, OK to the rest.
+        answerer.Act([](QWidget* w) { AnswerMessageBox(w, QMessageBox::No); });
     }
     const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(d->findbutt, Qt::LeftButton);

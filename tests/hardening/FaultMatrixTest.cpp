@@ -69,24 +69,10 @@ std::vector<Box> Boxes(const std::vector<SeenBox>& seen, std::size_t from = 0) {
     return boxes;
 }
 
-// Answers any message box as a user who wants to go on: Yes to the question, OK to the
-// rest. Anything else is not expected here.
-void AnswerGoOn(QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    if (box == nullptr) {
-        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
-        w->close();
-        return;
-    }
-    QAbstractButton* button =
-        box->button(box->windowTitle() == "Warning" ? QMessageBox::Yes : QMessageBox::Ok);
-    ASSERT_NE(button, nullptr) << box->text().toStdString();
-    button->click();
-}
-
 void AnswerEveryBox(ModalAnswerer& answerer, int upTo = 8) {
     for (int i = 0; i < upTo; ++i) {
-        answerer.Act(AnswerGoOn);
+        // As a user who wants to go on: Yes to the question, OK to the rest.
+        answerer.Act([](QWidget* w) { AnswerMessageBox(w, QMessageBox::Yes); });
     }
 }
 

@@ -134,3 +134,16 @@ void PrepareExitTest() {
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     }
 }
+
+void AnswerMessageBox(QWidget* w, QMessageBox::StandardButton toQuestion) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box == nullptr) {
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+        w->close();
+        return;
+    }
+    QAbstractButton* button =
+        box->button(box->windowTitle() == "Warning" ? toQuestion : QMessageBox::Ok);
+    ASSERT_NE(button, nullptr) << box->text().toStdString();
+    button->click();
+}

@@ -60,5 +60,9 @@ class ModalAnswerer {
 // so the leak checker must not change the exit code the test looks at.
 void PrepareExitTest();
 
+// Answers a message box: `toQuestion` to the question whether to go on reporting errors
+// (the box captioned "Warning"), OK to any other. Any other window fails the test.
+void AnswerMessageBox(QWidget* w, QMessageBox::StandardButton toQuestion);
+
 // Describes a box as the tests compare it.
 SeenBox Describe(QWidget* modal);
