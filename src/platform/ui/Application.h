@@ -50,8 +50,6 @@ class TApplication : public QApplication {
     // asked before the first sleep and after every message. Returns early only when the
     // program is ending.
     void WaitUntil(const std::function<bool()>& done);
-    // True while a WaitUntil is on the stack: the main loop is not idle then.
-    bool Waiting() const { return !waits_.empty(); }
 
     // A modal message box over the application; flags and answers as above.
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);

@@ -30,7 +30,6 @@ class TCanvas {
     void LineTo(int x, int y);
     QPoint PenPos() const { return pos_; }
 
-    QPainter& Painter() { return painter_; }
 
   private:
     QPainter& painter_;
