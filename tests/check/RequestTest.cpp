@@ -28,6 +28,16 @@ TEST_P(RequestTest, SendsGetPathCrLf) {
     EXPECT_EQ(RequestLine(SplitUrlLine(c.line).Path), c.request);
 }
 
+// A line's path is at most 254 bytes (a host byte and the path in 255). The request is
+// always whole, also for the paths of 250 bytes and more that would lose their line end in
+// a string of 255.
+std::string LineWithPath(std::size_t size) {
+    return "h/" + std::string(size - 1, 'p');
+}
+std::string RequestForPath(std::size_t size) {
+    return "GET /" + std::string(size - 1, 'p') + "\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, RequestTest,
     testing::Values(RequestCase{"HostAlone", "example.com", "GET /\r\n"},
@@ -36,24 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RequestCase{"SpaceComment", "example.com/x comment", "GET /x\r\n"},
                     RequestCase{"PathWithSpace", "example.com/a b,T", "GET /a b\r\n"},
                     RequestCase{"NulAnd8Bit", "h/\0\xff"s, "GET /\0\xff\r\n"s},
+                    RequestCase{"PathOf249", LineWithPath(249), RequestForPath(249)},
+                    RequestCase{"PathOf250", LineWithPath(250), RequestForPath(250)},
+                    RequestCase{"PathOf251", LineWithPath(251), RequestForPath(251)},
+                    RequestCase{"PathOf252", LineWithPath(252), RequestForPath(252)},
                     RequestCase{"LongestPath", "h" + std::string(254, '/'),
                                 "GET " + std::string(254, '/') + "\r\n"}),
     [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
-
-// A path of 250 bytes or more would lose its line end in a 255-byte string; the request is
-// always whole.
-TEST(RequestLineTest, LongPathsAreSentWhole) {
-    for (std::size_t size : {249u, 250u, 251u, 252u, 255u, 300u, 5000u}) {
-        SCOPED_TRACE(size);
-        const std::string path = "/" + std::string(size - 1, 'p');
-        const std::string line = RequestLine(path);
-        EXPECT_EQ(line.size(), 4 + size + 2);
-        EXPECT_EQ(line, "GET " + path + "\r\n");
-    }
-}
-
-TEST(RequestLineTest, EmptyPath) {
-    EXPECT_EQ(RequestLine(""), "GET \r\n");
-}
 
 }  // namespace

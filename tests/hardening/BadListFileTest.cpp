@@ -60,43 +60,43 @@ std::string Bytes(const char* text, std::size_t size) {
 struct BadFile {
     const char* name;
     std::function<std::string()> bytes;
-    // The entries spelled out, where the case is small enough to spell; the rules give
-    // them in every case.
-    std::optional<std::vector<std::string>> entries;
+    // The entries spelled out, where they can be (nullptr where not); the rules give them
+    // in every case.
+    std::function<std::vector<std::string>()> entries;
 };
+
+using Entries = std::vector<std::string>;
+
+std::function<Entries()> Spelled(Entries entries) {
+    return [entries] { return entries; };
+}
 
 void PrintTo(const BadFile& f, std::ostream* out) {
     *out << f.name;
 }
 
-const std::string kLongStart = "127.0.0.2/long";
-
 std::vector<BadFile> BadFiles() {
-    return {
-        {"binary_garbage", [] { return Garbage(256 << 10, 1, false); }, std::nullopt},
+    std::vector<BadFile> files = {
+        {"binary_garbage", [] { return Garbage(256 << 10, 1, false); }, nullptr},
         {"binary_garbage_without_ctrl_z_then_ctrl_z",
          [] {
              return Garbage(256 << 10, 2, true) + "\r\n127.0.0.2/after\r\n\x1a" +
                     "127.0.0.2/past-the-end\r\n";
          },
-         std::nullopt},
+         nullptr},
         {"nul_bytes", [] { return Bytes("127.0.0.2/a\0b\r\n\0\0\r\nx\0\r\n\0", 24); },
-         std::vector<std::string>{Bytes("127.0.0.2/a\0b", 13), Bytes("\0\0", 2), Bytes("x\0", 2),
-                                  Bytes("\0", 1)}},
+         Spelled({Bytes("127.0.0.2/a\0b", 13), Bytes("\0\0", 2), Bytes("x\0", 2), Bytes("\0", 1)})},
         {"only_nul_bytes", [] { return std::string(100000, '\0'); },
-         std::vector<std::string>{std::string(255, '\0')}},
-        {"line_of_10_mib",
-         [] {
-             return kLongStart + std::string((10u << 20) - kLongStart.size(), 'x') +
-                    "\r\n127.0.0.3/next\r\n";
-         },
-         std::vector<std::string>{kLongStart + std::string(255 - kLongStart.size(), 'x'),
-                                  "127.0.0.3/next"}},
-        {"only_cr", [] { return std::string(100000, '\r'); }, std::vector<std::string>(100000, "")},
+         Spelled({std::string(255, '\0')})},
         {"no_line_end_at_the_end", [] { return std::string("127.0.0.2/a\r\n127.0.0.3/b"); },
-         std::vector<std::string>{"127.0.0.2/a", "127.0.0.3/b"}},
-        {"empty", [] { return std::string(); }, std::vector<std::string>{}},
+         Spelled({"127.0.0.2/a", "127.0.0.3/b"})},
+        {"empty", [] { return std::string(); }, Spelled({})},
     };
+    // The files whose runs without a line feed outlast every block of the reading.
+    for (const LongRunFile& f : kLongRunFiles) {
+        files.push_back({f.name, f.bytes, f.entries});
+    }
+    return files;
 }
 
 // The host a line names, by the line rules: empty when there is none to connect to.
@@ -144,12 +144,13 @@ TEST_P(BadListFileTest, LoadsAsTheListRulesSay) {
     d.window()->FileBox->Assign({"old.example/"});
     OpenBad();
     const std::vector<std::string> loaded = d.UrlList();
-    EXPECT_TRUE(loaded == ListLinesByTheRules(f.bytes()))
-        << loaded.size() << " entries loaded, the rules give "
-        << ListLinesByTheRules(f.bytes()).size();
+    const std::vector<std::string> byTheRules = ListLinesByTheRules(f.bytes());
+    EXPECT_TRUE(loaded == byTheRules)
+        << loaded.size() << " entries loaded, the rules give " << byTheRules.size();
     if (f.entries) {
-        EXPECT_TRUE(loaded == *f.entries)
-            << loaded.size() << " entries, want " << f.entries->size() << ": "
+        const Entries spelled = f.entries();
+        EXPECT_TRUE(loaded == spelled)
+            << loaded.size() << " entries, want " << spelled.size() << ": "
             << ::testing::PrintToString(std::vector<std::string>(
                    loaded.begin(), loaded.begin() + std::min<std::size_t>(loaded.size(), 4)));
     }

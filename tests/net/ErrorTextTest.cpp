@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "net/Sockets.h"
 
 namespace {
@@ -86,12 +89,22 @@ TEST(SocketsErrorText, EveryCodeHasItsTextAndAnyOtherCodeIsNotAWinSockError) {
     }
 }
 
-TEST(SocketsErrorText, NoCodeBetweenTheTablesEntriesHasAText) {
-    int withText = 0;
-    for (int code = -32768; code <= 32767; ++code) {
-        withText += net::ErrorText(static_cast<std::int16_t>(code)) != "Not a WinSock error";
+// The codes with a text are exactly the table's: no code between or around its entries
+// has one.
+TEST(SocketsErrorText, NoCodeBesideTheTablesEntriesHasAText) {
+    std::set<int> inTable;
+    for (const Case& c : kTable) {
+        if (std::string(c.text) != "Not a WinSock error") {
+            inTable.insert(c.code);
+        }
     }
-    EXPECT_EQ(withText, 50);
+    std::set<int> withText;
+    for (int code = -32768; code <= 32767; ++code) {
+        if (net::ErrorText(static_cast<std::int16_t>(code)) != "Not a WinSock error") {
+            withText.insert(code);
+        }
+    }
+    EXPECT_EQ(withText, inTable);
 }
 
 }  // namespace

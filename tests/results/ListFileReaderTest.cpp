@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ListRules.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -121,22 +123,18 @@ TEST(ListFileReaderBlocksTest, TextAfterCtrlZInALaterBlockIsIgnored) {
     EXPECT_EQ(reader.Lines(), (Lines{"a"}));
 }
 
-// Runs without a line feed are no limit: a 10 MiB line, or a file whose lines end in CR
-// alone, read in blocks far smaller than the run.
-TEST(ListFileReaderBlocksTest, TenMebibyteLine) {
-    const std::string bytes = std::string(10 << 20, 'x') + "\r\nnext\r\n";
-    EXPECT_EQ(ReadInBlocks(bytes, 4096), (Lines{k255, "next"}));
-}
-
-TEST(ListFileReaderBlocksTest, CrOnlyLinesPastEveryBlock) {
-    std::string bytes;
-    Lines expected;
-    for (int i = 0; i < 20000; ++i) {
-        expected.push_back("line" + std::to_string(i));
-        bytes += expected.back() + "\r";
+// Runs without a line feed are no limit: the files of a 10 MiB line and of CRs alone, fed
+// in blocks far smaller than their runs, whose ends fall on a CR and just past one.
+TEST(ListFileReaderBlocksTest, RunsLongerThanEveryBlock) {
+    for (const LongRunFile& f : kLongRunFiles) {
+        SCOPED_TRACE(f.name);
+        const std::string bytes = f.bytes();
+        const Lines expected = f.entries();
+        for (std::size_t block : {4096u, 4097u}) {
+            SCOPED_TRACE(block);
+            EXPECT_TRUE(ReadInBlocks(bytes, block) == expected);
+        }
     }
-    EXPECT_EQ(ReadInBlocks(bytes, 4096), expected);
-    EXPECT_EQ(ReadInBlocks(bytes, 4097), expected);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,21 +16,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/ListRules.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-class ReadListFileTest : public testing::Test {
+// A folder of its own for each test, open to all, so that only a file's own mode bits decide
+// who may read it.
+class ListFileDir : public testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tarvolin-list-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        // Open to all, so that only a file's own mode bits decide who may read it.
         fs::permissions(dir_, fs::perms::all);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -43,32 +49,65 @@ class ReadListFileTest : public testing::Test {
     fs::path dir_;
 };
 
-TEST_F(ReadListFileTest, ReadsTheLinesOfAFile) {
-    const ListFileResult result = ReadListFile(Write("a.url", "one\r\ntwo\nthree"));
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.error, 0);
-    EXPECT_EQ(result.lines, (Lines{"one", "two", "three"}));
+class ReadListFileTest : public ListFileDir {};
+
+struct FileCase {
+    const char* name;
+    // The file's bytes; no function: the path names no file.
+    std::function<std::string()> bytes;
+    // The path read, in the test's folder ("" is the folder itself).
+    const char* path;
+    bool ok;
+    int error;
+    std::function<Lines()> lines;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(ReadListFileTest, EmptyFile) {
-    const ListFileResult result = ReadListFile(Write("empty.url", ""));
-    EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(result.lines.empty());
+std::function<std::string()> Bytes(std::string bytes) {
+    return [bytes] { return bytes; };
 }
 
-TEST_F(ReadListFileTest, MissingFile) {
-    const ListFileResult result = ReadListFile((dir_ / "missing.url").string());
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, ENOENT);
-    EXPECT_TRUE(result.lines.empty());
+std::function<Lines()> Entries(Lines lines) {
+    return [lines] { return lines; };
 }
 
-TEST_F(ReadListFileTest, Directory) {
-    const ListFileResult result = ReadListFile(dir_.string());
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, EISDIR);
-    EXPECT_TRUE(result.lines.empty());
+std::vector<FileCase> FileCases() {
+    std::vector<FileCase> cases = {
+        {"LinesOfAFile", Bytes("one\r\ntwo\nthree"), "a.url", true, 0,
+         Entries({"one", "two", "three"})},
+        {"EmptyFile", Bytes(""), "empty.url", true, 0, Entries({})},
+        {"MissingFile", nullptr, "missing.url", false, ENOENT, Entries({})},
+        {"Directory", nullptr, "", false, EISDIR, Entries({})},
+    };
+    // Runs without a line feed far longer than the reader's blocks, so that line ends fall
+    // on block boundaries and no run fits in one block.
+    for (const LongRunFile& f : kLongRunFiles) {
+        cases.push_back({f.name, f.bytes, "long-run.url", true, 0, f.entries});
+    }
+    return cases;
 }
+
+class ReadListFileTable : public ListFileDir, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(ReadListFileTable, GivesTheLinesOrTheFailure) {
+    const FileCase& c = GetParam();
+    const std::string path = c.bytes ? Write(c.path, c.bytes()) : (dir_ / c.path).string();
+    const ListFileResult result = ReadListFile(path);
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.error, c.error);
+    const Lines expected = c.lines();
+    EXPECT_TRUE(result.lines == expected)
+        << result.lines.size() << " lines, want " << expected.size() << ": "
+        << testing::PrintToString(Lines(
+               result.lines.begin(), result.lines.begin() + static_cast<long>(std::min<std::size_t>(
+                                                                result.lines.size(), 3))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadListFileTable, testing::ValuesIn(FileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads whatever the mode bits say, so the read is tried by a child that has given up
 // root for the unprivileged "nobody".
@@ -126,20 +165,6 @@ TEST(ReadListFdTest, FailurePartWayKeepsTheLinesBefore) {
     EXPECT_EQ(result.lines, expected);
 }
 
-// Larger than the reader's blocks, so that line ends fall on block boundaries.
-TEST_F(ReadListFileTest, TenMebibyteLineAndOnlyCrs) {
-    std::string bytes = "first\r\n" + std::string(10 << 20, 'x') + "\r\n";
-    bytes += std::string(3 << 20, '\r');
-    bytes += "last";
-    const ListFileResult result = ReadListFile(Write("big.url", bytes));
-    ASSERT_TRUE(result.ok);
-    ASSERT_EQ(result.lines.size(), 3u + (3 << 20));
-    EXPECT_EQ(result.lines[0], "first");
-    EXPECT_EQ(result.lines[1], std::string(255, 'x'));
-    EXPECT_EQ(result.lines[2], "");
-    EXPECT_EQ(result.lines.back(), "last");
-}
-
 TEST_F(ReadListFileTest, CrLfOnEveryBlockBoundary) {
     // Lines of 16 bytes with CR LF after a first line of 17, so that a CR ends every block
     // of 2^20 bytes and its LF begins the next.
@@ -154,18 +179,6 @@ TEST_F(ReadListFileTest, CrLfOnEveryBlockBoundary) {
     const ListFileResult result = ReadListFile(Write("crlf.url", bytes));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.lines, expected);
-}
-
-TEST_F(ReadListFileTest, MillionLines) {
-    std::string bytes;
-    for (int i = 0; i < 1000000; ++i) {
-        bytes += "http://host" + std::to_string(i) + ".example/page.html, Title\r\n";
-    }
-    const ListFileResult result = ReadListFile(Write("million.url", bytes));
-    ASSERT_TRUE(result.ok);
-    ASSERT_EQ(result.lines.size(), 1000000u);
-    EXPECT_EQ(result.lines.front(), "http://host0.example/page.html, Title");
-    EXPECT_EQ(result.lines.back(), "http://host999999.example/page.html, Title");
 }
 
 }  // namespace

@@ -35,3 +35,39 @@ inline std::vector<std::string> ListLinesByTheRules(const std::string& bytes) {
     }
     return lines;
 }
+
+// Files with a run far longer than any block that a reader works through, for the tests of
+// the reader, of the file reading and of the window: each loads whole, by the rules above.
+// One line of 10 MiB between two short ones; its first entry names a page on 127.0.0.2.
+inline const std::string kLongLineStart = "127.0.0.2/long";
+
+inline std::string TenMebibyteLineFile() {
+    return kLongLineStart + std::string((10u << 20) - kLongLineStart.size(), 'x') +
+           "\r\n127.0.0.3/next\r\n";
+}
+
+inline std::vector<std::string> TenMebibyteLineEntries() {
+    return {kLongLineStart + std::string(255 - kLongLineStart.size(), 'x'), "127.0.0.3/next"};
+}
+
+// Three MiB of CRs alone: as many empty lines.
+inline constexpr std::size_t kOnlyCrBytes = 3u << 20;
+
+inline std::string OnlyCrFile() {
+    return std::string(kOnlyCrBytes, '\r');
+}
+
+inline std::vector<std::string> OnlyCrEntries() {
+    return std::vector<std::string>(kOnlyCrBytes, "");
+}
+
+struct LongRunFile {
+    const char* name;
+    std::string (*bytes)();
+    std::vector<std::string> (*entries)();
+};
+
+inline constexpr LongRunFile kLongRunFiles[] = {
+    {"line_of_10_mib", TenMebibyteLineFile, TenMebibyteLineEntries},
+    {"only_cr", OnlyCrFile, OnlyCrEntries},
+};

@@ -47,7 +47,7 @@ TEST_F(UrlListTest, LineEndsAndCtrlZLoadTheSameEntries) {
     }
 }
 
-TEST_F(UrlListTest, LongLinesKeepTheirFirst255BytesAndThereIsNo4096Limit) {
+TEST_F(UrlListTest, LinesOfAnyLengthLoadKeepingTheirFirst255Bytes) {
     const std::string longLine(300, 'x');
     const std::string runWithoutLineFeed = std::string(5000, 'y') + "\r" + "z.example/";
     d.Open(dir.Write("long.url", longLine + "\r\n" + runWithoutLineFeed + "\r\n"));
@@ -57,13 +57,15 @@ TEST_F(UrlListTest, LongLinesKeepTheirFirst255BytesAndThereIsNo4096Limit) {
 
 TEST_F(UrlListTest, AMillionLinesLoad) {
     std::string bytes;
-    bytes.reserve(20'000'000);
+    bytes.reserve(45'000'000);
     for (int i = 0; i < 1'000'000; ++i) {
-        bytes += "host" + std::to_string(i) + ".example/\r\n";
+        bytes += "http://host" + std::to_string(i) + ".example/page.html, Title\r\n";
     }
     d.Open(dir.Write("big.url", bytes));
     ASSERT_EQ(d->FileBox->Count(), 1'000'000);
-    EXPECT_EQ(d->FileBox->Item(999'999), "host999999.example/");
+    EXPECT_EQ(d->FileBox->Item(0), "http://host0.example/page.html, Title");
+    EXPECT_EQ(d->FileBox->Item(500'000), "http://host500000.example/page.html, Title");
+    EXPECT_EQ(d->FileBox->Item(999'999), "http://host999999.example/page.html, Title");
 }
 
 TEST_F(UrlListTest, AFileThatCannotBeReadSaysSoAndKeepsTheOldLines) {
