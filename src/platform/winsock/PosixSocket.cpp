@@ -44,6 +44,27 @@ int OpenTcp() {
     return fd;
 }
 
+void DescriptorReserve::Fill() {
+    while (held_.size() < static_cast<std::size_t>(kDescriptorReserve)) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        if (InReserve(fd)) {
+            ::close(fd);
+            return;
+        }
+        held_.push_back(fd);
+    }
+}
+
+void DescriptorReserve::Release() {
+    for (const int fd : held_) {
+        ::close(fd);
+    }
+    held_.clear();
+}
+
 int Connect(int fd, std::uint32_t addressNet, std::uint16_t portNet) {
     ::sockaddr_in to{};
     to.sin_family = AF_INET;

@@ -15,6 +15,24 @@ namespace winsock::posix {
 // aborts, which is worse than a socket refused.
 inline constexpr int kDescriptorReserve = 16;
 
+// Descriptors held from start-up for the toolkit, against a limit that is lowered while
+// the program runs to a little above what it holds: the first socket refused for want of
+// descriptors gives them back, so that its box can still paint. Taken only while they
+// stay clear of the reserve below the limit.
+class DescriptorReserve {
+  public:
+    DescriptorReserve() = default;
+    ~DescriptorReserve() { Release(); }
+    DescriptorReserve(const DescriptorReserve&) = delete;
+    DescriptorReserve& operator=(const DescriptorReserve&) = delete;
+
+    void Fill();
+    void Release();
+
+  private:
+    std::vector<int> held_;
+};
+
 // A non-blocking, close-on-exec IPv4 TCP socket, or -errno. -EMFILE also when the socket
 // would take one of the last kDescriptorReserve descriptors below the soft open-files
 // limit.
