@@ -220,4 +220,43 @@ TEST_F(DownloadTest, AfterADownloadOpenOffersTheUrlFilterAndTheDownloadsName) {
     EXPECT_EQ(proposed, QStringList{QString::fromStdString(path)});
 }
 
+// The user watches a download and Stop ends it: it is not cut after the ten time-outs
+// that bound a check in a scan.
+TEST_F(DownloadTest, ALongDownloadIsNotCutAfterTenTimeOuts) {
+    const std::string page = Page(2400 * 200, 4);
+    ScriptedServer server("127.0.0.5", testserver::Pieces(page, 200, 5ms));  // 12 s at least
+    Result("127.0.0.5/stream");
+    d->Sockets1->Timeout = 1;
+    const std::string path = dir.Path("long.htm");
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<SeenBox> seen = Download(path);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(11));
+    EXPECT_EQ(seen.size(), 1u) << "the dialog, and no question";
+    EXPECT_TRUE(ReadFileBytes(path) == page) << "size " << ReadFileBytes(path).size();
+    ExpectIdle();
+}
+
+// Whatever is thrown while the download runs, of any type, the window goes idle and the
+// file is closed. The throw comes from the busy look, as the download puts it on.
+TEST_F(DownloadTest, AnyExceptionLeavesTheWindowIdleAndTheFileClosed) {
+    ScriptedServer server("127.0.0.2", testserver::Reply("page"));
+    Result("127.0.0.2/");
+    bool thrown = false;
+    QObject::connect(d->ResultMenu->menuAction(), &QAction::changed, d.window(), [&thrown]() {
+        if (UrlRec->Downloading && !thrown) {
+            thrown = true;
+            throw 42;  // no std::exception
+        }
+    });
+    const std::string path = dir.Path("page.htm");
+    ModalAnswerer::Answer ok;
+    ok.button = QMessageBox::Ok;
+    std::vector<SeenBox> seen;
+    EXPECT_NO_THROW(seen = Download(path, ok));
+    ASSERT_TRUE(thrown);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text.toStdString(), "Problem downloading " + path);
+    ExpectIdle();
+}
+
 }  // namespace
