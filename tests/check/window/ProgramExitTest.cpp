@@ -12,6 +12,7 @@
 #include "RecordingWinSock.h"
 #include "app/AboutBox.h"
 #include "app/Fwebscan.h"
+#include "net/Sockets.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "platform/winsock/SystemWinSock.h"
@@ -19,6 +20,15 @@
 #include "support/ModalAnswerer.h"
 
 namespace {
+
+void NoteReports(TSockets* sockets, bool* reported) {
+    TErrorOccurred report = sockets->OnErrorOccurred;
+    sockets->OnErrorOccurred = [reported, report](QObject* sender, std::int16_t error,
+                                                  std::string text) {
+        *reported = true;
+        report(sender, error, std::move(text));
+    };
+}
 
 // Exit while a host name is being looked up ends the program at once with 0 and shows
 // nothing: the cancelled look-up is no failure to resolve.
@@ -33,6 +43,9 @@ TEST(CheckUrlExit, ExitDuringAHostNameLookUpEndsTheProgramWithoutABox) {
             auto* w = new TFhtmlscanner();
             w->FileBox->Assign({"slow.example/"});
             w->SearchText->setText("needle");
+            // Every report, also one whose box a closing program would not keep up.
+            bool reported = false;
+            NoteReports(w->Sockets1, &reported);
             bool boxShown = false;
             auto* watch = new QTimer(w);
             QObject::connect(watch, &QTimer::timeout, [&boxShown]() {
@@ -47,7 +60,7 @@ TEST(CheckUrlExit, ExitDuringAHostNameLookUpEndsTheProgramWithoutABox) {
             const auto start = std::chrono::steady_clock::now();
             const int code = Application->Run();
             const bool prompt = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
-            std::_Exit(code == 0 && !boxShown && prompt ? 0 : 3);
+            std::_Exit(code == 0 && !reported && !boxShown && prompt ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
