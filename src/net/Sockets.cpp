@@ -66,12 +66,12 @@ void TSockets::SConnect() {
     SockAddr.sin_addr.s_addr = winsock::inet_addr(address.c_str());
     if (SockAddr.sin_addr.s_addr == winsock::INADDR_NONE) {
         HostEntry = winsock::gethostbyname(address.c_str());
-        // An entry without addresses is as good as none.
         if (HostEntry == nullptr && winsock::WSAGetLastError() == winsock::WSAEINTR) {
             // The look-up was cancelled (a close, the program ending): nothing failed to
             // resolve, so nothing is reported.
             return;
         }
+        // An entry without addresses is as good as none.
         if (HostEntry == nullptr || HostEntry->h_addr_list == nullptr ||
             HostEntry->h_addr_list[0] == nullptr) {
             SimpleError("Cannot convert host address");
