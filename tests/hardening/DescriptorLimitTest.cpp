@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessState.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -95,7 +96,10 @@ TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
     d.Type("needle");
 
     const int top = FillHolesAndFindTop();
-    const int limitAt = top + spare;
+    // The sanitizers' own checks probe memory through a pipe: in that build they get the
+    // two descriptors it takes on top, or their probe fails and they report a fault that
+    // is none.
+    const int limitAt = top + spare + (hardening::kAddressSanitizer ? 2 : 0);
     // The sockets that sat in the descriptors kept for the toolkit while a box was shown.
     std::vector<int> inReserve;
     ModalAnswerer answerer;
