@@ -8,7 +8,12 @@ int main(int argc, char** argv) {
     app.Title = "Tarvolin";
     app.setApplicationName(QStringLiteral("Tarvolin"));
     app.HelpFile = "tarvolin.hlp";
-    new TFhtmlscanner();
-    new TAboutbx();
-    return app.Run();
+    auto* mainWindow = new TFhtmlscanner();
+    auto* about = new TAboutbx();
+    const int code = app.Run();
+    // Destroyed before the application object: the socket component's destruction cleans
+    // WinSock up.
+    delete about;
+    delete mainWindow;
+    return code;
 }

@@ -9,6 +9,9 @@
 
 namespace {
 
+// How many time-outs a check in a scan may take in all, counted from the connect.
+constexpr std::int32_t kSessionLimitTimeouts = 10;
+
 bool SessionOver() {
     return UrlRec->StopRequested || UrlRec->SessionState == kSessionFinished;
 }
@@ -27,6 +30,10 @@ bool CheckUrl(const std::string& line) {
         w->Clue2->SetCaption(rtl::Decode(UrlRec->Host));
         socket->IPAddr = UrlRec->Host;
         socket->Port = "80";
+        // A check in a scan has an end even when the server streams without one; the user
+        // watches a download, and Stop ends it.
+        socket->SessionLimit =
+            UrlRec->Downloading ? 0 : kSessionLimitTimeouts * std::int32_t{socket->Timeout};
         w->Clue->SetCaption(QStringLiteral("Connecting"));
         // Reset before connecting: what the connect reports (an error, a Stop pressed
         // while the host name is looked up) must end this check, not be overwritten.

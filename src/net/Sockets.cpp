@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "net/ErrorText.h"
 #include "platform/rtl/Exceptions.h"
@@ -65,6 +66,11 @@ void TSockets::SConnect() {
     SockAddr.sin_addr.s_addr = winsock::inet_addr(address.c_str());
     if (SockAddr.sin_addr.s_addr == winsock::INADDR_NONE) {
         HostEntry = winsock::gethostbyname(address.c_str());
+        if (HostEntry == nullptr && winsock::WSAGetLastError() == winsock::WSAEINTR) {
+            // The look-up was cancelled (a close, the program ending): nothing failed to
+            // resolve, so nothing is reported.
+            return;
+        }
         // An entry without addresses is as good as none.
         if (HostEntry == nullptr || HostEntry->h_addr_list == nullptr ||
             HostEntry->h_addr_list[0] == nullptr) {
@@ -88,6 +94,8 @@ void TSockets::SConnect() {
 
     const bool async = NonBlockingValue == 1;
     if (async) {
+        BeginSessionGuard();
+
         if (winsock::WSAAsyncSelect(Socket(), Handle(), WM_USER,
                                     winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE) !=
             0) {
@@ -106,10 +114,6 @@ void TSockets::SConnect() {
     }
     if (rc != 0 && winsock::WSAGetLastError() != winsock::WSAEWOULDBLOCK) {
         SocketError("SConnect");
-    }
-    if (async && SocketHandle != -1) {
-        guardedSocket_ = SocketHandle;
-        ArmSessionGuard();
     }
 }
 
@@ -193,21 +197,54 @@ void TSockets::StopTimer() {
     if (Timeout > 0) {
         KillTimer(kTimerId);
     }
-    if (guardedSocket_ != -1) {
-        ArmSessionGuard();
-    }
 }
 
-void TSockets::ArmSessionGuard() {
+void TSockets::BeginSessionGuard() {
+    guardedSocket_ = SocketHandle;
+    sessionStart_ = lastSign_ = Clock::now();
+    ArmSessionGuard(sessionStart_);
+}
+
+void TSockets::ArmSessionGuard(Clock::time_point now) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    std::optional<Clock::duration> left;
     if (Timeout > 0) {
-        SetTimer(kTimerId, static_cast<unsigned>(Timeout) * 1000u);
+        left = lastSign_ + seconds(Timeout) - now;
     }
+    if (SessionLimit > 0) {
+        const Clock::duration toLimit = sessionStart_ + seconds(SessionLimit) - now;
+        left = left ? std::min(*left, toLimit) : toLimit;
+    }
+    if (!left) {
+        KillTimer(kSessionTimerId);
+        return;
+    }
+    // Rounded up, so that the timer does not come back a moment too early.
+    const auto ms = std::chrono::ceil<milliseconds>(*left).count();
+    SetTimer(kSessionTimerId, static_cast<unsigned>(std::max<long long>(ms, 1)));
+}
+
+void TSockets::SessionGuardExpired() {
+    KillTimer(kSessionTimerId);
+    if (guardedSocket_ == -1) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    const bool silent = Timeout > 0 && now - lastSign_ >= std::chrono::seconds(Timeout);
+    const bool tooLong =
+        SessionLimit > 0 && now - sessionStart_ >= std::chrono::seconds(SessionLimit);
+    if (silent || tooLong) {
+        TimeoutReport(ErrorText(kTimedOut));  // ends the guard
+        return;
+    }
+    ArmSessionGuard(now);
 }
 
 void TSockets::EndSessionGuard() {
     if (guardedSocket_ != -1) {
         guardedSocket_ = -1;
-        KillTimer(kTimerId);
+        KillTimer(kSessionTimerId);
     }
 }
 
@@ -217,7 +254,7 @@ void TSockets::WndProc(TMessage& message) {
             WMUser(message);
             return;
         case WM_TIMER:
-            WMTimer();
+            WMTimer(message.WParam);
             return;
         case WM_PAINT:
             // Nothing to draw when the program runs.
@@ -230,13 +267,13 @@ void TSockets::WndProc(TMessage& message) {
 void TSockets::WMUser(const TMessage& message) {
     const auto socket = static_cast<std::uint16_t>(message.WParam);
     const std::uint16_t event = LoWord(message.LParam);
-    // Every sign of life from the guarded session starts its time-out afresh; after the
-    // close there is nothing left to wait for.
+    // Every sign of life from the guarded session counts as such when the guard next looks;
+    // after the close there is nothing left to wait for.
     if (guardedSocket_ != -1 && socket == static_cast<std::uint16_t>(guardedSocket_)) {
         if (event == winsock::FD_CLOSE) {
             EndSessionGuard();
         } else {
-            ArmSessionGuard();
+            lastSign_ = Clock::now();
         }
     }
     if (event == winsock::FD_READ) {
@@ -258,20 +295,20 @@ void TSockets::WMUser(const TMessage& message) {
     }
 }
 
-void TSockets::WMTimer() {
+void TSockets::WMTimer(WPARAM id) {
+    if (id == kSessionTimerId) {
+        SessionGuardExpired();
+        return;
+    }
     KillTimer(kTimerId);
     if (winsock::WSAIsBlocking()) {
         winsock::WSACancelBlockingCall();
         TimeoutReport("Blocking call timed out");
-        return;
-    }
-    if (guardedSocket_ != -1) {
-        // Re-armed by the session's next notification, if one ever comes.
-        TimeoutReport(ErrorText(kTimedOut));
     }
 }
 
 void TSockets::TimeoutReport(const std::string& text) {
+    EndSessionGuard();
     if (OnErrorOccurred) {
         OnErrorOccurred(this, kTimedOut, text);
         return;
@@ -285,6 +322,8 @@ void TSockets::SocketError(const std::string& Context) {
     const std::string text = ErrorText(code);
     const std::string message =
         rtl::Short("Error " + std::to_string(code) + " in function " + Context + "\r\n" + text);
+    // The session has spoken: its guard must not add a time-out while this is shown.
+    EndSessionGuard();
     if (OnErrorOccurred) {
         OnErrorOccurred(this, code, text);
         return;
@@ -294,6 +333,7 @@ void TSockets::SocketError(const std::string& Context) {
 }
 
 void TSockets::SimpleError(const std::string& Text) {
+    EndSessionGuard();
     if (OnErrorOccurred) {
         OnErrorOccurred(this, kNoWinSockError, rtl::Short(Text));
         return;

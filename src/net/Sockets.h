@@ -11,6 +11,7 @@
 // Every failure goes to OnErrorOccurred with a WinSock code and its text (666 for a host
 // name that cannot be resolved, 10060 for a time-out). Without a handler a message box
 // shows it and, but for the time-out, the program ends.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,6 +58,10 @@ class TSockets : public TWinControl {
     std::string IPAddr;         // a dotted address or a host name
     std::string Port;           // a service name or a port number
     std::int16_t Timeout = 30;  // seconds; 0 or less: no limit
+    // Seconds that one asynchronous session may last in all, from SConnect on, however
+    // much the server sends; 0 or less: no bound. A server that streams without end
+    // (a radio station) would otherwise hold its caller for ever.
+    std::int32_t SessionLimit = 0;
     TDataAvailable OnDataAvailable;
     TSessionClosed OnSessionClosed;
     TSessionAvailable OnSessionAvailable;
@@ -70,16 +75,22 @@ class TSockets : public TWinControl {
     void WndProc(TMessage& message) override;
 
   private:
+    using Clock = std::chrono::steady_clock;
+    // The blocking call's timer, and the open session's guard: apart, so that neither
+    // kills or re-arms the other.
     static constexpr WPARAM kTimerId = 10;
+    static constexpr WPARAM kSessionTimerId = 11;
 
     winsock::SOCKET Socket() const { return static_cast<winsock::SOCKET>(SocketHandle); }
     void StartTimer();
     void StopTimer();
     void WMUser(const TMessage& message);
-    void WMTimer();
+    void WMTimer(WPARAM id);
     void TimeoutReport(const std::string& text);
     void ShowBox(const std::string& text, const std::string& caption);
-    void ArmSessionGuard();
+    void BeginSessionGuard();
+    void SessionGuardExpired();
+    void ArmSessionGuard(Clock::time_point now);
     void EndSessionGuard();
 
     winsock::servent* ServEntry = nullptr;
@@ -89,7 +100,13 @@ class TSockets : public TWinControl {
     winsock::WSADATA StartupData{};
     std::uint32_t NonBlockingValue = 1;  // 32 bits: ioctlsocket takes its address
 
-    // The open asynchronous session that the time-out timer guards, or -1: a server that
-    // accepts and then neither answers nor closes must not hold the caller for ever.
+    // The open asynchronous session that the guard watches, or -1: a server that accepts
+    // and then neither answers nor closes, or never stops sending, must not hold the
+    // caller for ever. The guard reports once: the session's first report (an error, the
+    // time-out) or its close ends it, so it never speaks while the box or the question of
+    // that report is on the screen. Notifications only note the time; one timer, armed
+    // for the nearer of the two bounds, compares against it when it fires.
     int guardedSocket_ = -1;
+    Clock::time_point sessionStart_{};
+    Clock::time_point lastSign_{};
 };

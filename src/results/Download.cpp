@@ -40,7 +40,8 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
         if (fetched) {
             FinishDownload(Sender);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever went wrong, the file is closed and the window goes idle again below.
         fetched = false;
     }
     if (!fetched) {
@@ -48,7 +49,7 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
         // One message is enough: a file that also fails to close says nothing more.
         try {
             FinishDownload(Sender);
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
 }

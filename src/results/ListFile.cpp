@@ -1,8 +1,4 @@
 // Opening a URL list and the search text's change.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QLineEdit>
 
 #include "app/Fwebscan.h"
@@ -13,20 +9,14 @@
 
 namespace {
 
-// Loads the list file into the box. A file that cannot be opened leaves the box as it
-// was; one that fails part way leaves the lines read before the failure.
+// Loads the list file into the box. A file that cannot be opened, or that is no regular
+// file, leaves the box as it was; one that fails part way leaves the lines read before
+// the failure.
 bool LoadUrlList(TListBox* box, const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    ListFileResult result = ReadListFile(fileName);
+    if (!result.started) {
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ListFileResult result = ReadListFd(fd);
-    ::close(fd);
     box->Assign(std::move(result.lines));
     return result.ok;
 }

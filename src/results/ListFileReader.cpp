@@ -102,10 +102,13 @@ ListFileResult ReadListFd(int fd) {
         result.error = errno;
         return result;
     }
-    if (S_ISDIR(info.st_mode)) {
-        result.error = EISDIR;
+    // Anything but a regular file could be read for ever (/dev/zero), or wait for a writer
+    // that never comes (a FIFO), with the window frozen meanwhile.
+    if (!S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return result;
     }
+    result.started = true;
     std::unique_ptr<char[]> block(new char[kBlock]);
     ListFileReader reader;
     bool first = true;
@@ -124,7 +127,7 @@ ListFileResult ReadListFd(int fd) {
             break;
         }
         const std::string_view bytes(block.get(), static_cast<std::size_t>(got));
-        if (first && S_ISREG(info.st_mode)) {
+        if (first) {
             reader.Reserve(GuessLines(bytes, info.st_size));
         }
         first = false;
@@ -137,7 +140,9 @@ ListFileResult ReadListFd(int fd) {
 }
 
 ListFileResult ReadListFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO that has no writer would otherwise wait for one. A regular
+    // file reads the same either way.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         ListFileResult result;
         result.error = errno;

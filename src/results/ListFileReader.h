@@ -38,10 +38,16 @@ struct ListFileResult {
     std::vector<std::string> lines;  // after a failure: the whole lines read before it
     bool ok = false;
     int error = 0;  // the errno value of the failure, 0 when ok
+    // Reading began: a failure after this is one part way, and the lines before it count.
+    // False when the file was refused before its first byte (not there, not readable, not
+    // a regular file).
+    bool started = false;
 };
 
-// Reads a URL list file whole, in large blocks. A file that cannot be opened, a directory,
-// and a read that fails part way all give ok == false.
+// Reads a URL list file whole, in large blocks. Only a regular file is a list: a file that
+// cannot be opened, a directory, a FIFO, a device or a socket, and a read that fails part
+// way all give ok == false. Nothing waits: the file is opened without blocking, so a FIFO
+// without a writer or a device is refused at once instead of holding the caller.
 ListFileResult ReadListFile(const std::string& path);
 // The same on a descriptor open for reading, which stays open.
 ListFileResult ReadListFd(int fd);

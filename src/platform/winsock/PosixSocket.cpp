@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,9 +17,52 @@
 
 namespace winsock::posix {
 
+namespace {
+
+// Whether `fd` is one of the reserved descriptors just below the soft limit. The kernel
+// hands out the lowest free descriptor, so a socket that lands there means that fewer
+// than the reserve are left.
+bool InReserve(int fd) {
+    ::rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return false;
+    }
+    return static_cast<rlim_t>(fd) + kDescriptorReserve >= limit.rlim_cur;
+}
+
+}  // namespace
+
 int OpenTcp() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    return fd >= 0 ? fd : -errno;
+    if (fd < 0) {
+        return -errno;
+    }
+    if (InReserve(fd)) {
+        ::close(fd);
+        return -EMFILE;
+    }
+    return fd;
+}
+
+void DescriptorReserve::Fill() {
+    while (held_.size() < static_cast<std::size_t>(kDescriptorReserve)) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        if (InReserve(fd)) {
+            ::close(fd);
+            return;
+        }
+        held_.push_back(fd);
+    }
+}
+
+void DescriptorReserve::Release() {
+    for (const int fd : held_) {
+        ::close(fd);
+    }
+    held_.clear();
 }
 
 int Connect(int fd, std::uint32_t addressNet, std::uint16_t portNet) {
@@ -26,11 +70,12 @@ int Connect(int fd, std::uint32_t addressNet, std::uint16_t portNet) {
     to.sin_family = AF_INET;
     to.sin_port = portNet;
     to.sin_addr.s_addr = addressNet;
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const ::sockaddr*>(&to), sizeof to);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? 0 : -errno;
+    // Called once only: after EINTR the attempt goes on in the kernel, and a second call
+    // would only say EALREADY. The caller watches the descriptor for the outcome.
+    if (::connect(fd, reinterpret_cast<const ::sockaddr*>(&to), sizeof to) == 0) {
+        return 0;
+    }
+    return errno == EINTR ? -EINPROGRESS : -errno;
 }
 
 int TakeError(int fd) {

@@ -10,10 +10,36 @@
 
 namespace winsock::posix {
 
-// A non-blocking, close-on-exec IPv4 TCP socket, or -errno.
+// Descriptors kept free below the soft open-files limit for the toolkit beneath the window
+// (its X shared memory, its event wake-ups): a window that cannot get them freezes or
+// aborts, which is worse than a socket refused.
+inline constexpr int kDescriptorReserve = 16;
+
+// Descriptors held from start-up for the toolkit, against a limit that is lowered while
+// the program runs to a little above what it holds: the first socket refused for want of
+// descriptors gives them back, so that its box can still paint. Taken only while they
+// stay clear of the reserve below the limit.
+class DescriptorReserve {
+  public:
+    DescriptorReserve() = default;
+    ~DescriptorReserve() { Release(); }
+    DescriptorReserve(const DescriptorReserve&) = delete;
+    DescriptorReserve& operator=(const DescriptorReserve&) = delete;
+
+    void Fill();
+    void Release();
+
+  private:
+    std::vector<int> held_;
+};
+
+// A non-blocking, close-on-exec IPv4 TCP socket, or -errno. -EMFILE also when the socket
+// would take one of the last kDescriptorReserve descriptors below the soft open-files
+// limit.
 int OpenTcp();
 // Starts a connection to an address and port in network byte order: 0, or -errno
-// (-EINPROGRESS while it is under way).
+// (-EINPROGRESS while it is under way, also when a signal broke into the call: the
+// attempt goes on, and its outcome comes as for any non-blocking connect).
 int Connect(int fd, std::uint32_t addressNet, std::uint16_t portNet);
 // The outcome of a finished connection attempt: 0 or the errno value.
 int TakeError(int fd);

@@ -1,5 +1,6 @@
 #include "platform/winsock/SystemWinSock.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -96,6 +97,9 @@ int SystemWinSock::WSAStartup(WORD wVersionRequired, WSADATA* lpWSAData) {
         lastError_ = WSAVERNOTSUPPORTED;
         return WSAVERNOTSUPPORTED;
     }
+    // Held for the rest of the process: filled while descriptors are plenty, given back
+    // only when they run short.
+    reserve_.Fill();
     ++startups_;
     return 0;
 }
@@ -220,6 +224,11 @@ SOCKET SystemWinSock::socket(int af, int type, int protocol) {
     }
     const int fd = posix::OpenTcp();
     if (fd < 0) {
+        if (fd == -EMFILE) {
+            // Short of descriptors: what was held back goes to the toolkit now, for the
+            // box that reports this.
+            reserve_.Release();
+        }
         Fail(ErrorFromErrno(-fd));
         return INVALID_SOCKET;
     }

@@ -73,6 +73,7 @@ class SystemWinSock : public Api {
     NotificationPoster* poster_ = nullptr;
     HostResolver resolver_;
     LookupRecords records_;
+    posix::DescriptorReserve reserve_;
 };
 
 }  // namespace winsock

@@ -11,6 +11,7 @@
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -300,6 +301,69 @@ TEST_F(CheckUrlTest, AStopPressedWhileTheHostNameIsLookedUpEndsTheCheckAtOnce) {
         << "the check waited for the silent server";
     EXPECT_TRUE(UrlRec->StopRequested);
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+const char* const kQuestion =
+    "There is a problem connecting to that server. Continue reporting errors?";
+
+// The error box is left open well past the time-out and answered late: the session has
+// spoken, so its guard adds nothing, and the question comes once, after the box.
+TEST_F(CheckUrlTest, AnErrorBoxLeftOpenPastTheTimeOutGivesOneQuestion) {
+    d->Sockets1->Timeout = 1;
+    ModalAnswerer answerer;
+    int openWhenAsked = -1;
+    answerer.Act([](QWidget* box) {
+        // Marked as answered, so that the answerer leaves it open until then.
+        box->setProperty("tvAnswered", true);
+        QTimer::singleShot(3500, box, [box]() { AnswerMessageBox(box, QMessageBox::Yes); });
+    });
+    answerer.Act([&openWhenAsked](QWidget* w) {
+        openWhenAsked = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            openWhenAsked += qobject_cast<QMessageBox*>(top) != nullptr && top->isVisible();
+        }
+        AnswerMessageBox(w, QMessageBox::Yes);
+    });
+    // A further question would find this answer and show up in the record.
+    answerer.Press(QMessageBox::Yes);
+    EXPECT_FALSE(CheckUrl("127.0.0.9/"));
+    QTest::qWait(1500);  // past one more time-out after the answer
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[0].text, "Winsock Error: 10061\r\nConnection refused");
+    EXPECT_EQ(answerer.Seen()[1].text, kQuestion);
+    EXPECT_EQ(openWhenAsked, 1) << "the question came while the error box was still open";
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+// A server that keeps sending and never closes, as a radio stream does: the check in a
+// scan ends after ten time-outs from the connect as a time-out does (the question, no
+// error box, a cross), and the next line is checked.
+TEST_F(CheckUrlTest, AReplyWithoutEndEndsTheCheckAfterTenTimeOuts) {
+    Script stream;
+    stream.start = Script::Start::AtOnce;
+    for (int i = 0; i < 4000; ++i) {  // 20 s at least, past the bound
+        stream.chunks.push_back(Chunk{5ms, std::string(64, 'm')});
+    }
+    stream.end = Script::End::StaySilent;
+    ScriptedServer endless("127.0.0.10", stream);
+    ScriptedServer next("127.0.0.11", testserver::Reply("a needle"));
+    TempDir dir;
+    d.Open(dir.Write("stream.url", "127.0.0.10/radio\r\n127.0.0.11/\r\n"));
+    d.Type("needle");
+    d->Sockets1->Timeout = 1;
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Yes);
+    const auto start = std::chrono::steady_clock::now();
+    d.Scan();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(answerer.Seen().size(), 1u) << "the question, and no error box";
+    EXPECT_EQ(answerer.Seen()[0].text, kQuestion);
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"cross", "tick"}));
+    EXPECT_GE(wall, 9.5);
+    EXPECT_LT(wall, 15.0) << "the check waited for the stream";
+    EXPECT_TRUE(endless.WaitClosedByClient(1));
+    EXPECT_EQ(endless.Served(), 0u) << "the stream was cut, not played to its end";
 }
 
 }  // namespace

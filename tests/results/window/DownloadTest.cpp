@@ -65,6 +65,27 @@ class DownloadTest : public ::testing::Test {
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
         EXPECT_FALSE(d->WorkUnderWay());
     }
+    // The download of AnyExceptionLeavesTheWindowIdleAndTheFileClosed: whether it caught
+    // the throw and left what the user should see.
+    bool DownloadThatThrows(const bool& thrown) {
+        const std::string path = dir.Path("page.htm");
+        ModalAnswerer::Answer ok;
+        ok.button = QMessageBox::Ok;
+        std::vector<SeenBox> seen;
+        try {
+            seen = Download(path, ok);
+        } catch (...) {
+            ADD_FAILURE() << "the exception left the download";
+            return false;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(seen.size(), 2u);
+        if (seen.size() == 2u) {
+            EXPECT_EQ(seen[1].text.toStdString(), "Problem downloading " + path);
+        }
+        ExpectIdle();
+        return !::testing::Test::HasFailure();
+    }
     WindowDriver d;
     TempDir dir;
     std::string clue2WhileOpen;
@@ -218,6 +239,46 @@ TEST_F(DownloadTest, AfterADownloadOpenOffersTheUrlFilterAndTheDownloadsName) {
     d->OpenItemClick(d->OpenBtn);
     EXPECT_EQ(openFilters, (QStringList{"URL files (*.url)", "All Files (*.*)"}));
     EXPECT_EQ(proposed, QStringList{QString::fromStdString(path)});
+}
+
+// The user watches a download and Stop ends it: it is not cut after the ten time-outs
+// that bound a check in a scan.
+TEST_F(DownloadTest, ALongDownloadIsNotCutAfterTenTimeOuts) {
+    const std::string page = Page(2400 * 200, 4);
+    ScriptedServer server("127.0.0.5", testserver::Pieces(page, 200, 5ms));  // 12 s at least
+    Result("127.0.0.5/stream");
+    d->Sockets1->Timeout = 1;
+    const std::string path = dir.Path("long.htm");
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<SeenBox> seen = Download(path);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(11));
+    EXPECT_EQ(seen.size(), 1u) << "the dialog, and no question";
+    EXPECT_TRUE(ReadFileBytes(path) == page) << "size " << ReadFileBytes(path).size();
+    ExpectIdle();
+}
+
+// Whatever is thrown while the download runs, of any type, the window goes idle and the
+// file is closed. The throw comes from the busy look, as the download puts it on. Qt
+// itself keeps a little of what such a throw unwinds through, so this runs in a child
+// whose exit the leak checker does not judge.
+TEST_F(DownloadTest, AnyExceptionLeavesTheWindowIdleAndTheFileClosed) {
+    PrepareExitTest();
+    EXPECT_EXIT(
+        {
+            // Here, in the child: the test runs afresh there, up to this point.
+            ScriptedServer server("127.0.0.2", testserver::Reply("page"));
+            Result("127.0.0.2/");
+            bool thrown = false;
+            QObject::connect(d->ResultMenu->menuAction(), &QAction::changed, d.window(),
+                             [&thrown]() {
+                                 if (UrlRec->Downloading && !thrown) {
+                                     thrown = true;
+                                     throw 42;  // no std::exception
+                                 }
+                             });
+            std::_Exit(DownloadThatThrows(thrown) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
