@@ -148,7 +148,7 @@ else()
   list(PREPEND tarvolin_depends ${tarvolin_qt_packages})
 endif()
 list(JOIN tarvolin_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# The window asks for metric-compatible faces of the old fonts.
+# The window asks for Arial and MS Sans Serif; these give faces of the same metrics.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core")
 
 # lintian --pedantic reports no error and no warning on this package. One informational
