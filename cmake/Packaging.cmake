@@ -159,6 +159,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core")
 #     to fit the buffer) or writes where the compiler cannot know the size of the buffer
 #     (inside the standard library's strings and containers). Neither needs a checked call,
 #     so the binary has no __*_chk function, and lintian cannot tell that from a build
-#     without the flag.
+#     without the flag. (A package made from a debug or sanitizer build, as the package test
+#     makes in that build, really is without it: those builds are not fortified.)
 # tests/packaging/check_deb.sh runs lintian and fails on any tag not explained here.
 include(CPack)
