@@ -14,7 +14,10 @@ install_missing() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  local noun=packages
+  [ ${#missing[@]} -eq 1 ] && noun=package
+  echo "Installing ${#missing[@]} $noun, this takes a minute..."
+  echo "  ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   as_root apt-get update -qq
   as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -23,6 +26,7 @@ install_missing() {
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
   fonts-dejavu-core fonts-liberation)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 util-linux
-  nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates)
+  nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
+  lintian appstream man-db groff-base desktop-file-utils)
 
 jobs() { nproc 2>/dev/null || echo 2; }

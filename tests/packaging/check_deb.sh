@@ -2,8 +2,11 @@
 # check_deb.sh BUILD_DIR SOURCE_DIR VERSION HELP_PROBE BUILT_PROGRAM
 #
 # Builds the Debian package from the build tree with cpack and checks what a user gets:
-# the file name, the files and their kinds, the control fields, the menu entry, and that
-# the program finds its help file in the unpacked tree (and says so when it is missing).
+# the file name, the files and their kinds, the control fields, the menu entry, the
+# copyright file, the changelog, the manual page, the AppStream metadata, what lintian says,
+# that the unpacked program answers --help and --version with no display (and refuses
+# anything else), and that it finds its help file in the unpacked tree (and says so when it
+# is missing).
 # With TARVOLIN_PACKAGE_INSTALL=1, on a throwaway machine only, it also installs the
 # package, opens the help from the installed tree, starts the installed program offscreen,
 # and removes the package again.
@@ -76,9 +79,16 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
     fail "Depends does not name $lib"
   fi
 done
-check "Maintainer: $(field Maintainer)" test -n "$(field Maintainer)"
+maintainer=$(field Maintainer)
+check "Maintainer: $maintainer" grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer"
 summary=$(field Description | head -n 1)
 check "Description: $summary" test -n "$summary"
+# The long description: at least two lines, each wrapped within 72 columns.
+field Description | tail -n +2 >"$work/description"
+check "the long description has $(wc -l <"$work/description") lines" \
+  test "$(wc -l <"$work/description")" -ge 2
+long=$(awk 'length > 72' "$work/description")
+check "the long description is wrapped at 72 columns" test -z "$long"
 
 # --- file list ------------------------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{ print $1, $NF }' >"$work/contents"
@@ -102,6 +112,10 @@ for s in "${sizes[@]}"; do
   expect_entry "usr/share/icons/hicolor/${s}x${s}/apps/tarvolin.png" -rw-r--r--
 done
 expect_entry usr/share/icons/hicolor/scalable/apps/tarvolin.svg -rw-r--r--
+expect_entry usr/share/metainfo/tarvolin.metainfo.xml -rw-r--r--
+expect_entry usr/share/man/man1/tarvolin.1.gz -rw-r--r--
+expect_entry usr/share/doc/tarvolin/copyright -rw-r--r--
+expect_entry usr/share/doc/tarvolin/changelog.gz -rw-r--r--
 
 # --- unpacked contents ----------------------------------------------------------------------
 root="$work/root"
@@ -145,12 +159,176 @@ expect_line 'Categories=Network;'
 comment=$(sed -n 's/^Comment=//p' "$desktop")
 check "desktop entry comment: $comment" test -n "$comment"
 
+# --- copyright -----------------------------------------------------------------------------
+copyright="$root/usr/share/doc/tarvolin/copyright"
+expect_copyright_line() {
+  if grep -qxF -- "$1" "$copyright"; then pass "copyright: $1"; else fail "copyright lacks '$1'"; fi
+}
+expect_copyright_line 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+expect_copyright_line 'Files: *'
+expect_copyright_line 'Copyright: 2026 The Tarvolin developers'
+expect_copyright_line 'License: Expat'
+check "LICENSE names The Tarvolin developers" \
+  grep -qxF 'Copyright (c) 2026 The Tarvolin developers' "$source_dir/LICENSE"
+# The licence text of the copyright file, unfolded, is LICENSE's permission notice.
+sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/license.deb"
+sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" >"$work/license.src"
+if [ -s "$work/license.src" ] && cmp -s "$work/license.src" "$work/license.deb"; then
+  pass "the copyright file holds the licence text of LICENSE"
+else
+  diff "$work/license.src" "$work/license.deb" >&2 || true
+  fail "the copyright file's licence text differs from LICENSE"
+fi
+
+# --- gzipped files: the changelog and the manual page ---------------------------------------
+# gzip -9n: no file name and no time stamp in the header, so the package is reproducible.
+expect_plain_gzip() {
+  local file=$1 header
+  header=$(od -An -tx1 -N8 "$file" | tr -d ' \n')
+  # bytes: 1f 8b, method 08, flags (no FNAME bit), then a zero modification time
+  if [[ $header =~ ^1f8b08(..)00000000$ ]] && (((16#${BASH_REMATCH[1]} & 8) == 0)) &&
+      gzip -t "$file"; then
+    pass "${file#"$root"} is gzipped without name and time"
+  else
+    fail "${file#"$root"} has the gzip header $header"
+  fi
+}
+changelog="$root/usr/share/doc/tarvolin/changelog.gz"
+expect_plain_gzip "$changelog"
+zcat "$changelog" >"$work/changelog"
+if command -v dpkg-parsechangelog >/dev/null; then
+  got=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/parse.err")
+  if [ "$got" = "$version" ] && [ ! -s "$work/parse.err" ]; then
+    pass "the changelog's latest entry is $got"
+  else
+    cat "$work/parse.err" >&2
+    fail "the changelog's latest entry is '$got', not $version"
+  fi
+else
+  fail "dpkg-parsechangelog is missing (dpkg-dev)"
+fi
+
+manpage="$root/usr/share/man/man1/tarvolin.1.gz"
+expect_plain_gzip "$manpage"
+if command -v man >/dev/null; then
+  complaints=$(MANWIDTH=80 man -l "$manpage" 2>&1 >/dev/null) || true
+  check "man -l renders the manual page without warnings" test -z "$complaints"
+  [ -z "$complaints" ] || echo "$complaints" >&2
+  MANWIDTH=80 man -l "$manpage" 2>/dev/null >"$work/man.txt"
+  for want in 'NAME' 'SYNOPSIS' 'DESCRIPTION' 'OPTIONS' 'URL LIST' 'FILES' 'EXIT STATUS' \
+      'tarvolin - check a list of web addresses for a piece of text' \
+      'tarvolin --help | --version' '/usr/share/tarvolin/TARVOLIN.HLP' \
+      "Tarvolin $version"; do
+    if grep -qF -- "$want" "$work/man.txt"; then
+      pass "manual page: $want"
+    else
+      fail "the manual page does not say '$want'"
+    fi
+  done
+else
+  fail "man is missing (man-db)"
+fi
+
+# --- AppStream metadata ---------------------------------------------------------------------
+metainfo="$root/usr/share/metainfo/tarvolin.metainfo.xml"
+if command -v appstreamcli >/dev/null; then
+  if appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1; then
+    pass "appstreamcli validates the metainfo"
+  else
+    cat "$work/appstream.log" >&2
+    fail "appstreamcli does not validate the metainfo"
+  fi
+else
+  fail "appstreamcli is missing (appstream)"
+fi
+for want in '<launchable type="desktop-id">tarvolin.desktop</launchable>' \
+    '<project_license>MIT</project_license>' '<name>Tarvolin</name>' \
+    "<release version=\"$version\"" '<category>Network</category>' '<screenshot type="default">'; do
+  if grep -qF -- "$want" "$metainfo"; then pass "metainfo: $want"; else fail "metainfo lacks $want"; fi
+done
+if command -v desktop-file-validate >/dev/null; then
+  if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && [ ! -s "$work/desktop.log" ]; then
+    pass "desktop-file-validate accepts the menu entry"
+  else
+    cat "$work/desktop.log" >&2
+    fail "desktop-file-validate complains about the menu entry"
+  fi
+fi
+
+# --- the command line, with no display -------------------------------------------------------
+# No DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM: a program that made its window (or
+# only its toolkit's application object) first would abort here instead of answering.
+answer() {
+  local status=0
+  (cd "$empty" && timeout 30 env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$root/usr/bin/tarvolin" "$@") \
+    >"$work/cli.out" 2>"$work/cli.err" || status=$?
+  echo "$status"
+}
+empty="$work/empty"
+mkdir "$empty"
+status=$(answer --version)
+if [ "$status" = 0 ] && [ "$(cat "$work/cli.out")" = "Tarvolin $version" ] && [ ! -s "$work/cli.err" ]; then
+  pass "tarvolin --version prints 'Tarvolin $version' and exits 0 with no display"
+else
+  cat "$work/cli.out" "$work/cli.err" >&2
+  fail "tarvolin --version ended with $status"
+fi
+status=$(answer --help)
+cp "$work/cli.out" "$work/usage"
+if [ "$status" = 0 ] && head -n 1 "$work/usage" | grep -qx 'Usage: tarvolin \[--help | --version\]' &&
+    grep -q -- '--version' "$work/usage" && [ ! -s "$work/cli.err" ]; then
+  pass "tarvolin --help prints the usage and exits 0 with no display"
+else
+  cat "$work/cli.out" "$work/cli.err" >&2
+  fail "tarvolin --help ended with $status"
+fi
+for wrong in --bogus -x sample.url "--help --version"; do
+  # shellcheck disable=SC2086  # the last case is two arguments
+  status=$(answer $wrong)
+  if [ "$status" = 2 ] && [ ! -s "$work/cli.out" ] &&
+      head -n 1 "$work/cli.err" | grep -q '^tarvolin: ' &&
+      cmp -s <(tail -n +2 "$work/cli.err") "$work/usage"; then
+    pass "tarvolin $wrong: one line of error, the usage, exit 2"
+  else
+    cat "$work/cli.out" "$work/cli.err" >&2
+    fail "tarvolin $wrong ended with $status"
+  fi
+done
+
+# --- lintian ----------------------------------------------------------------------------------
+# No error and no warning; each informational tag left must be explained in Packaging.cmake.
+if command -v lintian >/dev/null; then
+  status=0
+  lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" \
+    >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
+  cat "$work/lintian.log"
+  # It exits with 1 when it reports an error, with 2 and more when it could not run.
+  if [ "$status" -gt 1 ] || grep -v 'root privileges is not recommended' "$work/lintian.err" |
+      grep -q .; then
+    cat "$work/lintian.err" >&2
+    fail "lintian did not run through (status $status)"
+  elif grep -q '^[EW]: ' "$work/lintian.log"; then
+    fail "lintian reports errors or warnings"
+  elif grep -qv '^[IPXNO]: \|^$' "$work/lintian.log"; then
+    fail "lintian said something unexpected"
+  else
+    pass "lintian --pedantic reports no error and no warning"
+  fi
+  for tag in $(sed -n 's/^[IPX]: tarvolin: \([a-z0-9-]*\).*/\1/p' "$work/lintian.log" | sort -u); do
+    if grep -q "^#.*\b$tag\b" "$source_dir/cmake/Packaging.cmake"; then
+      pass "lintian's $tag is explained in cmake/Packaging.cmake"
+    else
+      fail "lintian's $tag is not explained in cmake/Packaging.cmake"
+    fi
+  done
+else
+  fail "lintian is missing"
+fi
+
 # --- the program finds its help in the unpacked tree ----------------------------------------
 # The probe sits where the program sits, and runs in an empty folder, so neither the
 # working directory nor the build tree can lend it a help file.
 cp "$probe" "$root/usr/bin/tarvolin-help-probe"
-empty="$work/empty"
-mkdir "$empty"
 run_probe() { (cd "$empty" && timeout 60 "$1") >"$work/probe.out" 2>&1; }
 
 if run_probe "$root/usr/bin/tarvolin-help-probe"; then
