@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -117,6 +118,30 @@ TEST_F(LooksTest, TheHintLineIsReadWholeOverTheCluesAtTheDesignedSize) {
     EXPECT_TRUE(
         SamePixels(clue, d->Clue->grab(QRect(0, 0, d->Clue2->x(), d->Clue->height())).toImage()));
     EXPECT_TRUE(SamePixels(Shown(d->Clue2), d->Clue2->grab().toImage()));
+}
+
+TEST_F(LooksTest, AMenuItemsHintStaysWhileThePointerMovesInTheMenu) {
+    d->ShowClues1->trigger();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    QMenu* file = d->FileMenu;
+    file->popup(d->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QPoint overOpen = file->actionGeometry(d->OpenItem).center();
+    for (int dx : {0, 3, 6}) {
+        QCursor::setPos(file->mapToGlobal(overOpen + QPoint(dx, 0)));
+        QTest::mouseMove(file, overOpen + QPoint(dx, 0));
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(Application->Hint(), "Open a file");
+    EXPECT_EQ(d->StatusBar->Caption(), "Open a file");
+    const QImage shown = Shown(d->StatusBar);
+    const QColor ink = d->StatusBar->palette().color(QPalette::ButtonText);
+    EXPECT_GE(InkColumns(shown, ink).second - InkColumns(shown, ink).first,
+              QFontMetrics(d->StatusBar->font()).horizontalAdvance("Open a file") - 4);
+    file->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(Application->Hint(), "") << "a closed menu leaves no hint";
 }
 
 TEST_F(LooksTest, TheHourglassShowsOverTheBusyListOnly) {
