@@ -143,7 +143,7 @@ class TFhtmlscanner : public QMainWindow {
     void followUrlListCover();
 
     // The hint line: drawn over the clue panels while it holds a hint, so that it can be
-    // read whole; the clues show again when it empties.
+    // read whole; the clues show again when it empties or when a clue is written.
     TPanel* hintLine_ = nullptr;
     Qt::FocusPolicy fileBoxFocus_ = Qt::StrongFocus;
 

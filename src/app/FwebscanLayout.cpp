@@ -148,6 +148,12 @@ void TFhtmlscanner::createStatusPanels() {
     // The status bar itself tells a screen reader the hint.
     HideFromAssistiveTechnology(hintLine_);
     hintLine_->hide();
+    // During a scan the hint stays as it was when the scan began (the nested wait does not
+    // follow the pointer), but the clues are what counts then: a clue written makes the hint
+    // line give way until the next hint.
+    for (TPanel* clue : {Clue, Clue2}) {
+        connect(clue, &TPanel::captionWritten, hintLine_, &QWidget::hide);
+    }
 }
 
 void TFhtmlscanner::createToolBar() {

@@ -120,6 +120,21 @@ TEST_F(LooksTest, TheHintLineIsReadWholeOverTheCluesAtTheDesignedSize) {
     EXPECT_TRUE(SamePixels(Shown(d->Clue2), d->Clue2->grab().toImage()));
 }
 
+TEST_F(LooksTest, TheCluesOfAScanShowThroughTheHintItBeganWith) {
+    d->ShowClues1->trigger();
+    Application->SetHint("find this text");
+    ASSERT_FALSE(SamePixels(Shown(d->Clue2), d->Clue2->grab().toImage())) << "hint on top";
+    // What a check writes while the hint stays as the click on the find button left it.
+    d->Clue->SetCaption("Connecting");
+    d->Clue2->SetCaption("127.0.0.2");
+    EXPECT_TRUE(SamePixels(Shown(d->Clue2), d->Clue2->grab().toImage()));
+    EXPECT_EQ(d->StatusBar->Caption(), "find this text");
+    // The next hint shows over them again.
+    Application->SetHint("Keep ticked items");
+    EXPECT_FALSE(SamePixels(Shown(d->Clue2), d->Clue2->grab().toImage()));
+    Application->SetHint("");
+}
+
 TEST_F(LooksTest, AMenuItemsHintStaysWhileThePointerMovesInTheMenu) {
     d->ShowClues1->trigger();
     d->activateWindow();
