@@ -2,13 +2,17 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 
+#include "app/Pictures.h"
 #include "check/UrlRec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -16,6 +20,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/SpeedButton.h"
 
 TFhtmlscanner* Fhtmlscanner = nullptr;
@@ -33,6 +38,8 @@ std::unique_ptr<TUrlrec>& UrlRecStorage() {
 namespace {
 constexpr int kClientWidth = 311;
 constexpr int kClientHeight = 290;
+constexpr QPoint kDesignedPlace(445, 127);
+constexpr QSize kDesignedOuterSize(319, 336);
 }  // namespace
 
 TFhtmlscanner::TFhtmlscanner()
@@ -45,6 +52,12 @@ TFhtmlscanner::TFhtmlscanner()
     }
     setObjectName("Fhtmlscanner");
     setWindowTitle(QStringLiteral("Tarvolin"));
+    // The desktop matches the window to its menu entry (tarvolin.desktop) by this name,
+    // and shows the installed theme icon; the built-in one serves where none is installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvolin"));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("tarvolin"), pictures::BuiltInIcon());
+    QGuiApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     client_->setObjectName("ClientArea");
     setCentralWidget(client_);
     client_->setFont(MakeFont(Font));
@@ -61,9 +74,13 @@ TFhtmlscanner::TFhtmlscanner()
     createResultPopup();
     setTabOrders();
     connectHandlers();
+    addStandardShortcuts();
+    describeForAssistiveTechnology();
 
-    move(445, 127);
+    // Smaller than designed, the controls would lie over one another.
+    client_->setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    placeOnScreen();
     AlignControls();
     SpeedPanel->setFocus();
 
@@ -127,6 +144,12 @@ void TFhtmlscanner::connectHandlers() {
                                   TCanvas& canvas) {
         ListBox1DrawItem(list, index, rect, state, canvas);
     };
+    // Enter in the search text presses the find button, and only while it can be pressed.
+    connect(SearchText, &QLineEdit::returnPressed, this, [this]() {
+        if (findbutt->isVisible() && findbutt->isEnabled()) {
+            findbutt->click();
+        }
+    });
     // Esc presses the window's cancel button, and only while it can be pressed.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setObjectName("CancelKey");
@@ -135,6 +158,51 @@ void TFhtmlscanner::connectHandlers() {
             Stop->click();
         }
     });
+}
+
+void TFhtmlscanner::addStandardShortcuts() {
+    // The desktop's usual keys, beside the menu's own Alt+X, which stays the one shown.
+    OpenItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
+    for (QAction* a : {OpenItem, SaveItem, HelpContents1}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+}
+
+void TFhtmlscanner::describeForAssistiveTechnology() {
+    ListBox1->SetItemDescription([this](int index) {
+        const void* picture = ListBox1->Object(index);
+        if (picture == Ptick->Picture()) {
+            return QStringLiteral("found");
+        }
+        if (picture == pCross->Picture()) {
+            return QStringLiteral("not found");
+        }
+        return QString();
+    });
+}
+
+void TFhtmlscanner::placeOnScreen() {
+    const QRect designed(kDesignedPlace, kDesignedOuterSize.expandedTo(size()));
+    QScreen* screen = QGuiApplication::screenAt(kDesignedPlace);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    move(screen != nullptr ? PlaceOnScreen(designed, screen->availableGeometry()) : kDesignedPlace);
+}
+
+void TFhtmlscanner::followUrlListCover() {
+    const bool covered = ListBox1->isVisibleTo(client_);
+    FileBox->setFocusPolicy(covered ? Qt::NoFocus : fileBoxFocus_);
+    if (covered && FileBox->hasFocus()) {
+        if (ListBox1->isEnabled()) {
+            ListBox1->setFocus(Qt::OtherFocusReason);
+        } else {
+            SpeedPanel->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void TFhtmlscanner::AlignControls() {
@@ -147,13 +215,20 @@ void TFhtmlscanner::AlignControls() {
         StatusBar->setGeometry(0, bottom - 22, w, 22);
         bottom -= 22;
     }
+    if (hintLine_ != nullptr) {
+        hintLine_->setGeometry(StatusBar->rect());
+    }
     Label1->setGeometry(0, bottom - 28, w, 28);
 }
 
 bool TFhtmlscanner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StatusBar &&
-        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    const bool shownOrHidden =
+        event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent;
+    if (watched == StatusBar && shownOrHidden) {
         AlignControls();
+    }
+    if (watched == ListBox1 && shownOrHidden) {
+        followUrlListCover();
     }
     return QMainWindow::eventFilter(watched, event);
 }

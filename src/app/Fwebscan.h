@@ -136,6 +136,16 @@ class TFhtmlscanner : public QMainWindow {
     void createResultPopup();
     void setTabOrders();
     void connectHandlers();
+    void addStandardShortcuts();
+    void describeForAssistiveTechnology();
+    void placeOnScreen();
+    // The URL list takes no focus while the result list lies over it.
+    void followUrlListCover();
+
+    // The hint line: drawn over the clue panels while it holds a hint, so that it can be
+    // read whole; the clues show again when it empties or when a clue is written.
+    TPanel* hintLine_ = nullptr;
+    Qt::FocusPolicy fileBoxFocus_ = Qt::StrongFocus;
 
     QWidget* client_;
     int workDepth_ = 0;

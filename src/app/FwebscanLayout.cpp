@@ -10,6 +10,8 @@
 #include "app/Fwebscan.h"
 #include "app/Pictures.h"
 #include "net/Sockets.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/DisabledCursor.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -77,13 +79,17 @@ void TFhtmlscanner::createLabelAndLists() {
     FileBox->SetItemHeight(QFontMetrics(FileBox->font()).height());
     FileBox->hide();
     SetWindowed(FileBox);
+    FileBox->setAccessibleName(QStringLiteral("URL list"));
+    fileBoxFocus_ = FileBox->focusPolicy();
 }
 
 void TFhtmlscanner::createSocket() {
     Sockets1 = Named(new TSockets(client_), "Sockets1");
     Place(Sockets1, 120, 160, 32, 32);
-    // It draws nothing, so it takes no clicks either.
+    // It draws nothing, so it takes no clicks either, and a screen reader has nothing to
+    // say of it.
     Sockets1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    HideFromAssistiveTechnology(Sockets1);
     Sockets1->OnDataAvailable = [this](QObject* s, std::uint16_t socket) {
         Sockets1DataAvailable(s, socket);
     };
@@ -110,22 +116,44 @@ void TFhtmlscanner::createStatusPanels() {
     statusFont.Name = "MS Sans Serif";
     statusFont.Height = -11;
     StatusBar->setFont(MakeFont(statusFont));
-    // The clue panels cover the left of the bar; the hint line is drawn beside them.
-    StatusBar->CaptionLeft = 281;
     StatusBar->hide();
     StatusBar->installEventFilter(this);
+    StatusBar->setAccessibleName(QStringLiteral("Status bar"));
+    SetAccessibleRole(StatusBar, QAccessible::StatusBar);
 
     Clue = Named(new TPanel(StatusBar), "Clue");
     Place(Clue, 0, 0, 97, 22);
     BevelPanel(Clue);
     Clue->SetCaption(QStringLiteral(" "));
     Clue->hide();
+    SetAccessibleRole(Clue, QAccessible::StaticText);
+    Clue->setAccessibleDescription(QStringLiteral("Step"));
 
     Clue2 = Named(new TPanel(StatusBar), "Clue2");
     Place(Clue2, 96, 0, 185, 22);
     BevelPanel(Clue2);
     SetControlHint(Clue2, QStringLiteral("Clues"), false);
     Clue2->hide();
+    SetAccessibleRole(Clue2, QAccessible::StaticText);
+    Clue2->setAccessibleDescription(QStringLiteral("Detail"));
+
+    // The clue panels fill the bar's left 281 pixels, where the bar's own caption would
+    // be hidden: the hint line lies over them, as wide as the bar, while it holds a hint.
+    // The pointer passes through it, so that pointing at a clue still finds the clue.
+    hintLine_ = Named(new TPanel(StatusBar), "HintLine");
+    hintLine_->setGeometry(StatusBar->rect());
+    BevelPanel(hintLine_);
+    hintLine_->CaptionAlignment = Qt::AlignLeft;
+    hintLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The status bar itself tells a screen reader the hint.
+    HideFromAssistiveTechnology(hintLine_);
+    hintLine_->hide();
+    // During a scan the hint stays as it was when the scan began (the nested wait does not
+    // follow the pointer), but the clues are what counts then: a clue written makes the hint
+    // line give way until the next hint.
+    for (TPanel* clue : {Clue, Clue2}) {
+        connect(clue, &TPanel::captionWritten, hintLine_, &QWidget::hide);
+    }
 }
 
 void TFhtmlscanner::createToolBar() {
@@ -135,6 +163,8 @@ void TFhtmlscanner::createToolBar() {
     SpeedPanel->BevelInner = TBevel::bvNone;
     SpeedPanel->setFocusPolicy(Qt::ClickFocus);
     SetWindowed(SpeedPanel);
+    SpeedPanel->setAccessibleName(QStringLiteral("Tool bar"));
+    SetAccessibleRole(SpeedPanel, QAccessible::ToolBar);
 
     const auto button = [this](const char* name, QImage glyphs, int count, QRect at,
                                const char* hint) {
@@ -142,6 +172,8 @@ void TFhtmlscanner::createToolBar() {
         b->setGeometry(at);
         // The tool bar shows tool tips for the controls on it.
         SetControlHint(b, QString::fromLatin1(hint), true);
+        // A glyph says nothing to a screen reader; the tool tip does.
+        b->setAccessibleName(ShortHint(QString::fromLatin1(hint)));
         return b;
     };
     OpenBtn = button("OpenBtn", pictures::OpenGlyphs(), 2, {10, 2, 25, 25}, "Open|");
@@ -163,6 +195,7 @@ void TFhtmlscanner::createToolBar() {
     SearchText = Named(new QLineEdit(QStringLiteral("SearchText"), SpeedPanel), "SearchText");
     Place(SearchText, 40, 3, 129, 25);
     SetControlHint(SearchText, QStringLiteral("Enter the text to search for"), true);
+    SearchText->setAccessibleName(QStringLiteral("Enter the text to search for"));
     SetWindowed(SearchText);
     SearchText->hide();
 
@@ -175,6 +208,12 @@ void TFhtmlscanner::createToolBar() {
     ListBox1->hide();
     ListBox1->setEnabled(false);
     SetWindowed(ListBox1);
+    ListBox1->setAccessibleName(QStringLiteral("Results"));
+    // The busy look's hourglass shows over the list although the list is disabled then.
+    ShowCursorWhileDisabled(ListBox1);
+    // A long scan shows how far it has got.
+    ListBox1->KeepNewestInView();
+    ListBox1->installEventFilter(this);
 }
 
 void TFhtmlscanner::createStopAndMemo() {

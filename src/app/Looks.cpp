@@ -36,7 +36,10 @@ void TFhtmlscanner::LookBusyFinished(QObject*) {
 }
 
 void TFhtmlscanner::ShowHint(QObject*) {
-    StatusBar->SetCaption(Application->Hint());
+    const QString hint = Application->Hint();
+    StatusBar->SetCaption(hint);
+    hintLine_->SetCaption(hint);
+    hintLine_->setVisible(!hint.isEmpty());
 }
 
 void TFhtmlscanner::ShowClues1Click(QObject*) {

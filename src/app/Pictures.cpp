@@ -9,6 +9,11 @@
 #include "app/pictures/save.xpm"
 #include "app/pictures/tick.xpm"
 
+// The icon's resources live in this static library; naming them keeps them linked in.
+static void LoadIconResources() {
+    Q_INIT_RESOURCE(icon);
+}
+
 namespace pictures {
 // 16 colours are plenty for these; RGB32 keeps the silver exact for the list's copy.
 QImage Tick() {
@@ -34,5 +39,13 @@ QImage KeepTrueGlyphs() {
 }
 QImage KeepFalseGlyphs() {
     return QImage(keepfalse_xpm);
+}
+QIcon BuiltInIcon() {
+    LoadIconResources();
+    QIcon icon;
+    for (const char* size : {"16", "32", "48", "64", "128"}) {
+        icon.addFile(QStringLiteral(":/tarvolin/icon/%1.png").arg(QLatin1String(size)));
+    }
+    return icon;
 }
 }  // namespace pictures

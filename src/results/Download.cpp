@@ -20,7 +20,7 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
     Clue2->SetCaption(rtl::Decode(line));
     OpenDialog.FileName.clear();
     OpenDialog.Filter = "HTML files (*.htm)|*.htm |All Files (*.*)|*.*";
-    if (!OpenDialog.Execute()) {
+    if (!OpenDialog.Execute("Download File", "Save")) {
         return;
     }
     const std::string fileName = OpenDialog.FileName;

@@ -254,13 +254,11 @@ TEST_F(MainWindowTest, HintsGiveTheToolTipsAndHintLines) {
     }
 }
 
-TEST_F(MainWindowTest, TheHintLineShowsTheApplicationsHintBesideTheCluePanels) {
+TEST_F(MainWindowTest, TheHintLineShowsTheApplicationsHint) {
     Application->SetHint("Open a file");
     EXPECT_EQ(Find<TPanel>("StatusBar")->Caption(), "Open a file");
     Application->SetHint("");
     EXPECT_EQ(Find<TPanel>("StatusBar")->Caption(), "");
-    // The clue panels cover the bar's left 281 pixels; the hint line is not behind them.
-    EXPECT_GE(Find<TPanel>("StatusBar")->CaptionRect().left(), 281);
 }
 
 TEST_F(MainWindowTest, PointingAtAControlPutsItsHintLineInTheHintText) {

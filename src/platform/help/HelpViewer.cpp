@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTextBrowser>
-#include <QVBoxLayout>
+#include <QUrl>
 
 #ifndef TARVOLIN_DATADIR
 #define TARVOLIN_DATADIR "../share/tarvolin"
@@ -41,14 +43,37 @@ THelpViewer& THelpViewer::Instance() {
     return *viewer;
 }
 
-THelpViewer::THelpViewer() : QWidget(nullptr, Qt::Window), browser_(new QTextBrowser(this)) {
+THelpViewer::THelpViewer() : QMainWindow(nullptr), browser_(new QTextBrowser(this)) {
     setObjectName("HelpViewer");
     browser_->setObjectName("HelpText");
+    // The browser would load any other link as a document of its own and show a blank
+    // page for it: links are only reported, and OpenLink follows the topic links.
+    browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser_);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &THelpViewer::OpenLink);
+    setCentralWidget(browser_);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     resize(520, 480);
+}
+
+int THelpViewer::TopicOfLink(const QUrl& link) {
+    if (link.scheme() != QLatin1String("topic")) {
+        return -1;
+    }
+    bool ok = false;
+    const int topic = link.path().toInt(&ok);
+    return ok && topic >= 0 ? topic : -1;
+}
+
+void THelpViewer::OpenLink(const QUrl& link) {
+    const int topic = TopicOfLink(link);
+    if (topic >= 0 && !file_.isEmpty()) {
+        ShowContext(file_.toLocal8Bit().toStdString(), topic);
+    }
 }
 
 QStringList THelpViewer::SearchFolders() {

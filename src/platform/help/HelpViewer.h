@@ -1,13 +1,15 @@
 #pragma once
 // The help viewer window. A help file is Markdown text in which each topic begins with
-// a line "@topic N Title"; N is the context number that opens it.
+// a line "@topic N Title"; N is the context number that opens it. A link to "topic:N"
+// opens topic N; no other link is followed. Esc and Ctrl+W close the window.
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <map>
 #include <string>
 
 class QTextBrowser;
+class QUrl;
 
 struct HelpTopic {
     QString title;
@@ -17,13 +19,17 @@ struct HelpTopic {
 // Splits a help file's text into its topics by context number.
 std::map<int, HelpTopic> ParseHelpFile(const QString& text);
 
-class THelpViewer : public QWidget {
+class THelpViewer : public QMainWindow {
     Q_OBJECT
   public:
     static THelpViewer& Instance();
 
     // Finds the file, shows the topic; tells the user when the file or topic is missing.
     bool ShowContext(const std::string& helpFile, int context);
+    // What a click on a link does: a topic link opens its topic in this window.
+    void OpenLink(const QUrl& link);
+    // The context number of a topic link, or -1 for any other link.
+    static int TopicOfLink(const QUrl& link);
 
     // Where a help file is looked for, in this order: beside the executable, in the
     // installed data folder, in the working directory. Names match without regard to case.

@@ -76,7 +76,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         hintUpdateQueued_ = true;
         QTimer::singleShot(0, this, [this]() {
             hintUpdateQueued_ = false;
-            if (waits_.empty()) {
+            // While a menu is open its highlighted item gives the hint, not the pointer.
+            if (waits_.empty() && activePopupWidget() == nullptr) {
                 UpdateHintFromPointer();
             }
         });

@@ -26,12 +26,22 @@ TFileDialog::TFileDialog(Kind kind, const char* objectName)
     : kind_(kind), objectName_(objectName) {}
 
 bool TFileDialog::Execute() {
+    return Execute(std::string(), std::string());
+}
+
+bool TFileDialog::Execute(const std::string& title, const std::string& acceptLabel) {
     QFileDialog dialog;
+    if (!title.empty()) {
+        dialog.setWindowTitle(rtl::Decode(title));
+    }
     dialog.setObjectName(objectName_);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!acceptLabel.empty()) {
+        dialog.setLabelText(QFileDialog::Accept, rtl::Decode(acceptLabel));
+    }
     const QStringList filters = NameFiltersFromVcl(Filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -18,6 +18,9 @@ class TFileDialog {
 
     // Runs the dialog modally; true when the user confirmed a file.
     bool Execute();
+    // The same, for this one run with a title and an accept button of the caller's own
+    // ("Download File", "Save"); the dialog keeps no title for its next run.
+    bool Execute(const std::string& title, const std::string& acceptLabel);
 
   private:
     Kind kind_;

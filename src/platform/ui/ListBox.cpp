@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -15,11 +16,21 @@ class ByteLineModel : public QAbstractListModel {
         const void* object;
     };
     explicit ByteLineModel(QObject* parent) : QAbstractListModel(parent) {}
+    TListBox::DescribeItemFn describe;
+    QVariant Description(const QModelIndex& index) const {
+        if (!describe || !index.isValid() || index.row() >= static_cast<int>(lines.size())) {
+            return {};
+        }
+        return describe(index.row());
+    }
 
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : announced;
     }
     QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::AccessibleDescriptionRole) {
+            return Description(index);
+        }
         if (role == Qt::DisplayRole && index.isValid() &&
             static_cast<std::size_t>(index.row()) < lines.size()) {
             return rtl::Decode(lines[static_cast<std::size_t>(index.row())].text);
@@ -194,4 +205,23 @@ void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
     // Rebuild the layout so that every row takes the new height.
     doItemsLayout();
+}
+
+void TListBox::SetItemDescription(DescribeItemFn describe) {
+    model_->describe = std::move(describe);
+}
+
+void TListBox::KeepNewestInView() {
+    followNewest_ = true;
+    QScrollBar* bar = verticalScrollBar();
+    // The user's own scrolling (wheel, bar, keys) moves the value; the list growing under
+    // a bar at its end does not. Only a value away from the end stops the following.
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { followNewest_ = value >= bar->maximum(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this]() {
+        if (followNewest_) {
+            scrollToBottom();
+        }
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this]() { followNewest_ = true; });
 }

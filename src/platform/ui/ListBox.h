@@ -40,8 +40,19 @@ class TListBox : public QListView {
     using DrawItemFn = std::function<void(TListBox*, int, const QRect&, unsigned, TCanvas&)>;
     DrawItemFn OnDrawItem;
 
+    // What assistive technology hears of a line besides its text (its accessible
+    // description); the owner knows what the line's object means.
+    using DescribeItemFn = std::function<QString(int index)>;
+    void SetItemDescription(DescribeItemFn describe);
+
+    // Keeps the newest line in view as lines are added, as long as the user has not
+    // scrolled away from the end; scrolling back to the end follows the new lines again.
+    void KeepNewestInView();
+    bool FollowingNewest() const { return followNewest_; }
+
   private:
     ByteLineModel* model_;
     int itemHeight_;
     bool ownerDraw_;
+    bool followNewest_ = false;
 };

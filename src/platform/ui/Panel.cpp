@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/ui/Accessibility.h"
+
 namespace {
 
 void DrawBevel(QPainter& p, QRect& r, TBevel bevel, const QPalette& pal) {
@@ -26,12 +28,14 @@ void DrawBevel(QPainter& p, QRect& r, TBevel bevel, const QPalette& pal) {
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    UseProgramAccessibility();
 }
 
 void TPanel::SetCaption(const QString& caption) {
     if (caption != caption_) {
         caption_ = caption;
         update();
+        AnnounceTextChange(this);
     }
     emit captionWritten(caption);
 }
@@ -39,7 +43,7 @@ void TPanel::SetCaption(const QString& caption) {
 QRect TPanel::CaptionRect() const {
     const int inset =
         (BevelOuter != TBevel::bvNone ? 1 : 0) + (BevelInner != TBevel::bvNone ? 1 : 0);
-    return rect().adjusted(inset + 2 + CaptionLeft, inset, -inset - 2, -inset);
+    return rect().adjusted(inset + 2, inset, -inset - 2, -inset);
 }
 
 void TPanel::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
-// A bevel panel with a one-line caption.
+// A bevel panel with a one-line caption. Assistive technology reads an unnamed panel as
+// its caption, a named one (a tool bar, a status bar) with the caption as its description.
 #include <QWidget>
 
 enum class TBevel { bvNone, bvLowered, bvRaised };
@@ -14,9 +15,8 @@ class TPanel : public QWidget {
     Qt::Alignment CaptionAlignment = Qt::AlignCenter;
     TBevel BevelOuter = TBevel::bvRaised;
     TBevel BevelInner = TBevel::bvNone;
-    // Where the caption is drawn, inside the bevels; the whole panel by default.
+    // Where the caption is drawn: inside the bevels.
     QRect CaptionRect() const;
-    int CaptionLeft = 0;  // pixels kept free at the left of the caption
 
   signals:
     // Every write of the caption, also one that leaves it as it was.

@@ -3,10 +3,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/ui/Application.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
 
 namespace {
 
@@ -205,6 +209,56 @@ TEST_F(ResultListTest, CopyPutsTheSelectedLinesOnTheClipboard) {
     EXPECT_EQ(d->bMemo->Lines(), (std::vector<std::string>{"two", "four"}));
 }
 
+TEST_F(ResultListTest, TheDownloadDialogIsTitledAndSavesOverAnExistingFileWithoutAsking) {
+    testserver::ScriptedServer server("127.0.0.2", testserver::Reply("the new page"));
+    TempDir dir;
+    const std::string path = dir.Write("page.htm", "the old contents");
+    Results({{"127.0.0.2/", true}});
+    d->ListBox1->SetItemIndex(0);
+    QString title;
+    QString accept;
+    {
+        ModalAnswerer answerer;
+        answerer.Act([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            accept = dialog->labelText(QFileDialog::Accept);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+            // The dialog's own button, as the user presses it.
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(box, nullptr);
+            QPushButton* button = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                    button = qobject_cast<QPushButton*>(b);
+                }
+            }
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), "Save");
+            button->click();
+        });
+        d->DownloadFile2->setEnabled(true);
+        d->DownloadFile2->trigger();
+        EXPECT_EQ(answerer.Seen().size(), 1u) << "no question before the file is replaced";
+    }
+    EXPECT_EQ(title, "Download File");
+    EXPECT_EQ(accept, "Save");
+    EXPECT_EQ(ReadFileBytes(path), "the new page");
+    // Open, which shares the dialog, has no title of its own.
+    ModalAnswerer answerer;
+    answerer.Act([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        accept = dialog->labelText(QFileDialog::Accept);
+        dialog->reject();
+    });
+    d->OpenItem->trigger();
+    EXPECT_NE(title, "Download File");
+    EXPECT_NE(accept, "Save");
+}
+
 // Draws result line `index` as the list would, on a canvas of the given background.
 QImage DrawLine(TFhtmlscanner* w, int index, QColor background, QColor text) {
     QImage image(297, 16, QImage::Format_RGB32);
@@ -261,6 +315,34 @@ TEST_F(ResultListTest, ALineShowsItsPictureOnTheLinesBackgroundAndItsTextBeside)
         }
         EXPECT_GT(markPixels, 20);
         EXPECT_GE(FirstInkRow(image, Qt::black), 1) << "text drawn";
+    }
+}
+
+TEST_F(ResultListTest, NothingOfThePicturesRightHalfShows) {
+    // The shortest lines a scan adds, of the narrowest letters, and a longer one; each is
+    // drawn with each picture and, to compare, without one.
+    const std::vector<std::string> texts = {"ii", "il", "1.", "www.example.com/"};
+    for (const std::string& text : texts) {
+        d->ListBox1->Add(text, d->Ptick->Picture());
+        d->ListBox1->Add(text, d->pCross->Picture());
+        d->ListBox1->Add(text, nullptr);
+    }
+    for (QColor background : {QColor(Qt::white), QColor(0x30, 0x60, 0xC0)}) {
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            SCOPED_TRACE(texts[t] + " on " + background.name().toStdString());
+            const int row = static_cast<int>(t) * 3;
+            const QImage bare = DrawLine(d.window(), row + 2, background, Qt::black);
+            for (int marked : {row, row + 1}) {
+                const QImage line = DrawLine(d.window(), marked, background, Qt::black);
+                // From the picture's 17th column on, the line looks as if it had none.
+                for (int y = 0; y < 16; ++y) {
+                    for (int x = 18; x < 34; ++x) {
+                        ASSERT_EQ(line.pixelColor(x, y), bare.pixelColor(x, y))
+                            << "the picture shows at " << x << "," << y;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -1,0 +1,132 @@
+#include "platform/ui/Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QFocusFrame>
+#include <QMenu>
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/ui/Panel.h"
+
+namespace {
+
+constexpr const char* kRole = "tarvolinAccessibleRole";
+constexpr const char* kHidden = "tarvolinAccessibleHidden";
+
+bool Hidden(const QObject* o) {
+    return o->property(kHidden).toBool();
+}
+
+// The children that the toolkit itself would list for a widget.
+bool Listed(const QObject* o) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    return w != nullptr && !w->isWindow() && qobject_cast<const QFocusFrame*>(w) == nullptr &&
+           qobject_cast<const QMenu*>(w) == nullptr &&
+           w->objectName() != QLatin1String("qt_rubberband") &&
+           w->objectName() != QLatin1String("qt_spinbox_lineedit");
+}
+
+// A plain widget as the toolkit presents it, with the program's role, a panel's caption
+// as its text, and the hidden children left out.
+class PlainAccessible : public QAccessibleWidget {
+  public:
+    explicit PlainAccessible(QWidget* w) : QAccessibleWidget(w) {}
+
+    QAccessible::Role role() const override {
+        const QVariant r = widget()->property(kRole);
+        return r.isValid() ? static_cast<QAccessible::Role>(r.toInt()) : QAccessibleWidget::role();
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Hidden(widget())) {
+            s.invisible = true;
+        }
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        const auto* panel = qobject_cast<const TPanel*>(widget());
+        if (panel != nullptr) {
+            const bool named = !widget()->accessibleName().isEmpty();
+            // An unnamed panel is read as its caption; a named one keeps the caption as
+            // its description.
+            if (t == QAccessible::Name && !named) {
+                return panel->Caption().trimmed();
+            }
+            if (t == QAccessible::Description && named &&
+                widget()->accessibleDescription().isEmpty()) {
+                return panel->Caption().trimmed();
+            }
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = Children();
+        if (index < 0 || index >= children.size()) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(children[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) {
+            return -1;
+        }
+        return static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+  private:
+    QList<QWidget*> Children() const {
+        QList<QWidget*> out;
+        for (QObject* o : widget()->children()) {
+            if (Listed(o) && !Hidden(o)) {
+                out.append(static_cast<QWidget*>(o));
+            }
+        }
+        return out;
+    }
+};
+
+// Asked for every class of an object, most derived first: "QWidget" is reached only by
+// widgets that no more special interface claimed.
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    return new PlainAccessible(static_cast<QWidget*>(object));
+}
+
+}  // namespace
+
+void UseProgramAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
+    UseProgramAccessibility();
+    control->setProperty(kRole, static_cast<int>(role));
+}
+
+void HideFromAssistiveTechnology(QWidget* control) {
+    UseProgramAccessibility();
+    control->setProperty(kHidden, true);
+}
+
+void AnnounceTextChange(QWidget* control) {
+    UseProgramAccessibility();
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const bool named = !control->accessibleName().isEmpty();
+    QAccessibleEvent event(control,
+                           named ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}

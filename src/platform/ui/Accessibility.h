@@ -1,0 +1,19 @@
+#pragma once
+// What assistive technology reads of the controls, as the desktop's accessibility bridge
+// asks for it. Plain controls (panels, the client area, components that draw nothing) get
+// a role of the program's choosing, a panel's caption as its text, and a control can be
+// kept out of the tree altogether.
+#include <QAccessible>
+
+class QWidget;
+
+// The role the control is announced with, instead of a bare client area.
+void SetAccessibleRole(QWidget* control, QAccessible::Role role);
+// Keeps the control out of the tree: its parent does not list it, and asked directly it
+// says it is invisible. For controls that show nothing and take no input.
+void HideFromAssistiveTechnology(QWidget* control);
+// Puts the program's interfaces in place; the functions above do it themselves, a control
+// that relies on them without calling one does it in its constructor.
+void UseProgramAccessibility();
+// Tells a screen reader that the control's text changed (a panel's caption).
+void AnnounceTextChange(QWidget* control);

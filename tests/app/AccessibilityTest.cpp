@@ -1,0 +1,172 @@
+// What a screen reader hears of the window, read through QAccessible as the desktop's
+// accessibility bridge reads it.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <functional>
+
+#include "net/Sockets.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using testserver::ScriptedServer;
+
+QAccessibleInterface* Accessible(QObject* o) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
+    EXPECT_NE(i, nullptr) << o->objectName().toStdString();
+    return i;
+}
+
+std::string Name(QObject* o) {
+    QAccessibleInterface* i = Accessible(o);
+    return i != nullptr ? i->text(QAccessible::Name).toStdString() : "";
+}
+
+// Every object the tree offers from `root` down, as the bridge walks it.
+void Walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit,
+          int depth = 0) {
+    if (root == nullptr || depth > 30) {
+        return;
+    }
+    visit(root);
+    for (int i = 0; i < root->childCount(); ++i) {
+        Walk(root->child(i), visit, depth + 1);
+    }
+}
+
+class AccessibilityTest : public ::testing::Test {
+  protected:
+    WindowDriver d;
+    TempDir dir;
+};
+
+TEST_F(AccessibilityTest, EachResultLineIsItsTextAndSaysItsMark) {
+    ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
+    ScriptedServer notFound{"127.0.0.3", testserver::Reply("only hay")};
+    d.Open(dir.Write("list.url", "127.0.0.2/, Caf\xe9\r\n127.0.0.3/\r\n127.0.0.2/two\r\n"));
+    d.Type("needle");
+    d.Scan();
+    ASSERT_TRUE(WaitFor([&] { return d->ListBox1->model()->rowCount() == 3; }));
+    QAccessibleInterface* list = Accessible(d->ListBox1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Results");
+    ASSERT_EQ(list->childCount(), 3);
+    const struct {
+        const char* name;
+        const char* description;
+    } expected[] = {{"127.0.0.2/, Caf\u00e9", "found"},
+                    {"127.0.0.3/", "not found"},
+                    {"127.0.0.2/two", "found"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* line = list->child(i);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->role(), QAccessible::ListItem);
+        EXPECT_EQ(line->text(QAccessible::Name).toStdString(), expected[i].name);
+        EXPECT_EQ(line->text(QAccessible::Description).toStdString(), expected[i].description);
+    }
+}
+
+TEST_F(AccessibilityTest, ControlsHaveNames) {
+    const struct {
+        QWidget* control;
+        const char* name;
+    } cases[] = {
+        {d->OpenBtn, "Open"},
+        {d->SaveBtn, "Save"},
+        {d->ExitBtn, "Exit"},
+        {d->findbutt, "find this text"},
+        {d->SpeedTrue, "Keep ticked items"},
+        {d->SpeedFalse, "Keep crossed items"},
+        {d->SearchText, "Enter the text to search for"},
+        {d->FileBox, "URL list"},
+        {d->ListBox1, "Results"},
+        {d->SpeedPanel, "Tool bar"},
+        {d->StatusBar, "Status bar"},
+        {d->Stop, "Stop Scanning"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Name(c.control), c.name);
+    }
+    EXPECT_EQ(Accessible(d->SpeedPanel)->role(), QAccessible::ToolBar);
+    EXPECT_EQ(Accessible(d->StatusBar)->role(), QAccessible::StatusBar);
+    EXPECT_EQ(Accessible(d->OpenBtn)->role(), QAccessible::Button);
+}
+
+TEST_F(AccessibilityTest, TheCluePanelsAndTheStatusBarExposeTheirCaptions) {
+    d->ShowClues1->trigger();
+    d->Clue->SetCaption("Connecting");
+    d->Clue2->SetCaption("www.example.com");
+    EXPECT_EQ(Name(d->Clue), "Connecting");
+    EXPECT_EQ(Name(d->Clue2), "www.example.com");
+    EXPECT_EQ(Accessible(d->Clue)->role(), QAccessible::StaticText);
+    d->Clue2->SetCaption("");
+    EXPECT_EQ(Name(d->Clue2), "");
+    Application->SetHint("Keep ticked items");
+    EXPECT_EQ(Name(d->StatusBar), "Status bar");
+    EXPECT_EQ(Accessible(d->StatusBar)->text(QAccessible::Description), "Keep ticked items");
+    Application->SetHint("");
+}
+
+TEST_F(AccessibilityTest, TheSocketComponentIsNotInTheTree) {
+    bool socketSeen = false;
+    bool resultsSeen = false;
+    bool urlListSeen = false;
+    bool clueSeen = false;
+    Walk(Accessible(d.window()), [&](QAccessibleInterface* i) {
+        socketSeen |= i->object() == d->Sockets1;
+        resultsSeen |= i->object() == d->ListBox1;
+        urlListSeen |= i->object() == d->FileBox;
+        clueSeen |= i->object() == d->Clue2;
+        // Every child says who its parent is, so the bridge can walk either way.
+        QAccessibleInterface* parent = i->parent();
+        if (parent != nullptr && i->object() != d.window()) {
+            EXPECT_GE(parent->indexOfChild(i), 0) << i->object()->objectName().toStdString();
+        }
+    });
+    EXPECT_FALSE(socketSeen) << "the socket component's empty control is listed";
+    EXPECT_TRUE(resultsSeen);
+    EXPECT_TRUE(urlListSeen);
+    EXPECT_TRUE(clueSeen);
+    EXPECT_TRUE(Accessible(d->Sockets1)->state().invisible);
+}
+
+TEST_F(AccessibilityTest, TheHelpViewerIsAWindowWithReadOnlyText) {
+    const QString folder = QString::fromStdString(dir.Root());
+    dir.Write("TARVOLIN.HLP", "@topic 0 Using Tarvolin\nOpen a **URL list**.\n");
+    THelpViewer& viewer = THelpViewer::Instance();
+    ASSERT_TRUE(viewer.ShowContext((folder + "/TARVOLIN.HLP").toStdString(), 0));
+    QAccessibleInterface* window = Accessible(&viewer);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Using Tarvolin");
+    QAccessibleInterface* text = Accessible(viewer.findChild<QTextBrowser*>("HelpText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->role() == QAccessible::StaticText ||
+                text->role() == QAccessible::EditableText)
+        << text->role();
+    EXPECT_TRUE(text->state().readOnly);
+    ASSERT_NE(text->textInterface(), nullptr);
+    const QAccessibleTextInterface* t = text->textInterface();
+    EXPECT_TRUE(t->text(0, t->characterCount()).contains("Open a URL list."));
+    EXPECT_GE(window->indexOfChild(text), 0) << "the text is inside the window";
+    viewer.close();
+}
+
+}  // namespace

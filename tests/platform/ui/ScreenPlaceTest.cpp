@@ -1,0 +1,37 @@
+// Where a window goes on screens of every size.
+#include <gtest/gtest.h>
+
+#include "platform/ui/ScreenPlace.h"
+
+namespace {
+
+TEST(PlaceOnScreen, KeepsThePlaceThatFitsAndMovesTheLeastOtherwise) {
+    const QSize window(319, 336);
+    const struct {
+        const char* name;
+        QRect available;
+        QPoint expected;
+    } cases[] = {
+        {"large screen", {0, 0, 1920, 1080}, {445, 127}},
+        {"exactly wide and high enough", {0, 0, 764, 463}, {445, 127}},
+        {"one pixel too narrow", {0, 0, 763, 463}, {444, 127}},
+        {"small screen", {0, 0, 640, 400}, {321, 64}},
+        {"a panel on top and on the left", {60, 200, 1000, 600}, {445, 200}},
+        {"a second screen to the right", {1920, 0, 1280, 1024}, {1920, 127}},
+        {"smaller than the window", {0, 24, 300, 300}, {0, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = PlaceOnScreen(QRect(QPoint(445, 127), window), c.available);
+        EXPECT_EQ(at, c.expected);
+        if (c.available.width() >= window.width() && c.available.height() >= window.height()) {
+            EXPECT_TRUE(c.available.contains(QRect(at, window)));
+        }
+    }
+}
+
+TEST(PlaceOnScreen, WithoutAScreenKeepsThePlace) {
+    EXPECT_EQ(PlaceOnScreen(QRect(445, 127, 319, 336), QRect()), QPoint(445, 127));
+}
+
+}  // namespace
