@@ -172,7 +172,7 @@ void TAboutbx::Timer1Timer(QObject*) {
         penPos_ = canvas.PenPos();
     }
     update();
-    // The old integers wrapped instead of trapping.
+    // The position is a 32-bit integer that wraps instead of trapping.
     DrawX = static_cast<std::int32_t>(static_cast<std::uint32_t>(DrawX) + 50u);
     if (DrawX > 350) {
         setTimerInterval(0);

@@ -210,7 +210,7 @@ void TFhtmlscanner::AlignControls() {
     const int h = client_->height();
     SpeedPanel->setGeometry(0, 0, w, 57);
     int bottom = h;
-    // Hidden aligned controls take no room, as the old forms laid them out.
+    // A hidden aligned control takes no room, so the controls beside it fill its place.
     if (StatusBar->isVisibleTo(client_)) {
         StatusBar->setGeometry(0, bottom - 22, w, 22);
         bottom -= 22;

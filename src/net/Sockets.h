@@ -68,7 +68,7 @@ class TSockets : public TWinControl {
     TSessionConnected OnSessionConnected;
     TErrorOccurred OnErrorOccurred;
 
-    // The 16-bit WinSock handle of the open socket; -1 whenever none is open.
+    // The WinSock handle (16 bits wide) of the open socket; -1 whenever none is open.
     int SocketHandle = -1;
 
   protected:

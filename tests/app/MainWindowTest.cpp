@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, TheHelpViewerShowsTopicZeroOrSaysTheFileIsMissing) {
         EXPECT_FALSE(THelpViewer::Instance().isVisible());
     }
     {
-        // Names match without regard to case, as the old file system did.
+        // The help file's name matches without regard to case.
         std::ofstream(folder.toStdString() + "/Tarvolin.hlp")
             << "@topic 0 Using Tarvolin\nOpen a **URL list**.\n@topic 5 Other\nelsewhere\n";
         Action("HelpContents1")->trigger();

@@ -1,6 +1,6 @@
 #pragma once
 // The program's texts are length-counted strings of at most 255 bytes. They are kept
-// as std::string of bytes; Short() cuts a longer value where the old strings would.
+// as std::string of bytes; Short() cuts a longer value to its first 255 bytes.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -42,7 +42,7 @@ std::int32_t StrToInt(const std::string& s) {
         throw fail();
     }
     const std::int64_t base = hex ? 16 : 10;
-    // Hexadecimal texts may spell any 32-bit pattern, as the old run time allowed.
+    // A hexadecimal text may spell any 32-bit pattern, negative values included.
     const std::int64_t limit = hex ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
     std::int64_t value = 0;
     for (; i < s.size(); ++i) {

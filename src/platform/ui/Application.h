@@ -10,7 +10,7 @@
 
 class QEventLoop;
 
-// Message box flags and answers, as the old message box took and gave them.
+// Message box flags and answers: the buttons and icon a box shows, and the button pressed.
 inline constexpr unsigned MB_OK = 0x00;
 inline constexpr unsigned MB_OKCANCEL = 0x01;
 inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x02;

@@ -1,5 +1,5 @@
 #pragma once
-// A drawing surface in the old style: a brush that fills, a pen that draws lines from a
+// A drawing surface for owner-drawn controls: a brush that fills, a pen that draws lines from a
 // current position, a font for opaque text, and a bitmap copy that replaces one colour.
 #include <QColor>
 #include <QFont>

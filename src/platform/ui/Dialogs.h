@@ -1,5 +1,5 @@
 #pragma once
-// The plain message dialog and the standard message dialog of the old class library.
+// The two message dialogs: a plain one with OK, and one with a kind, an icon and buttons.
 #include <string>
 
 // The text and one OK button, captioned with the executable's file name, centred on

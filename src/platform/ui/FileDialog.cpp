@@ -6,7 +6,7 @@
 
 #include "platform/rtl/Bytes.h"
 
-QStringList NameFiltersFromVcl(const std::string& filter) {
+QStringList NameFiltersFromFilter(const std::string& filter) {
     const QStringList parts = rtl::Decode(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -42,7 +42,7 @@ bool TFileDialog::Execute(const std::string& title, const std::string& acceptLab
     if (!acceptLabel.empty()) {
         dialog.setLabelText(QFileDialog::Accept, rtl::Decode(acceptLabel));
     }
-    const QStringList filters = NameFiltersFromVcl(Filter);
+    const QStringList filters = NameFiltersFromFilter(Filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
     }

@@ -1,12 +1,12 @@
 #pragma once
-// File-open and file-save dialogs with the old filter strings
+// File-open and file-save dialogs whose file types are given as one filter string
 // ("Description|pattern|Description|pattern"). They never ask before replacing a file
 // and accept names of files that do not exist yet.
 #include <QStringList>
 #include <string>
 
 // "URL files (*.url)|*.url |All Files (*.*)|*.*" -> {"URL files (*.url)", "All Files (*.*)"}
-QStringList NameFiltersFromVcl(const std::string& filter);
+QStringList NameFiltersFromFilter(const std::string& filter);
 
 class TFileDialog {
   public:

@@ -1,6 +1,6 @@
 #pragma once
-// Fonts as the old forms named them. A negative height is the character height in
-// pixels; the old face names map to the nearest faces of this machine.
+// Fonts by face name, height and style. A negative height is the character height in
+// pixels; each face name maps to the nearest face this machine has.
 #include <QColor>
 #include <QFont>
 #include <QString>

@@ -1,5 +1,6 @@
 #pragma once
-// Numbered window messages, as the old windowing system delivered them.
+// Numbered window messages: what a window's message procedure is handed, with its
+// two parameters.
 #include <cstdint>
 
 class TWinControl;

@@ -11,7 +11,8 @@ using u_short = std::uint16_t;
 using u_long = std::uint32_t;
 using WORD = std::uint16_t;
 
-// A socket handle is 16 bits wide, as on the 16-bit desktop; it is not a descriptor.
+// A socket handle is 16 bits wide and is not a descriptor: the layer hands handles out
+// itself, so a closed socket's handle is not at once given to the next one.
 using SOCKET = std::uint16_t;
 inline constexpr SOCKET INVALID_SOCKET = 0xFFFF;
 
