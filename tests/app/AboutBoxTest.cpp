@@ -387,7 +387,7 @@ TEST_F(about_box, EscapeLeavesTheBoxOpen) {
     });
 }
 
-TEST_F(about_box, LongTextsAreCutWhereTheOldStringsEnded) {
+TEST_F(about_box, LongTextsAreCutTo255Characters) {
     const std::string title(300, 't');
     box->SetDetails(title, std::string(300, 'd'), std::string(300, 'm'));
     EXPECT_EQ(box->windowTitle().size(), 255);
