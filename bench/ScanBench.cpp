@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
         double t0 = WallSeconds();
         double c0 = ProcessCpuSeconds();
         if (runWindow) {
+            TraceMark("window-begin");
             w->findbuttClick(w->findbutt);
+            TraceMark("window-end");
         }
         double wall = WallSeconds() - t0;
         double cpu = ProcessCpuSeconds() - c0;
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
         served = server.Served();
         t0 = WallSeconds();
         c0 = ProcessCpuSeconds();
+        TraceMark("plain-begin");
         for (std::size_t i = 0; runPlain && i < targets.size(); ++i) {
             const Target& t = targets[i];
             const Fetched f = PlainFetch(t.address, t.path, nullptr);
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+        TraceMark("plain-end");
         wall = WallSeconds() - t0;
         cpu = ProcessCpuSeconds() - c0;
         if (runPlain) {

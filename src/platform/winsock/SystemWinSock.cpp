@@ -96,7 +96,9 @@ int SystemWinSock::WSAStartup(WORD wVersionRequired, WSADATA* lpWSAData) {
         lastError_ = WSAVERNOTSUPPORTED;
         return WSAVERNOTSUPPORTED;
     }
-    ++startups_;
+    if (startups_++ == 0) {
+        Poster().Watch().Open();
+    }
     return 0;
 }
 
@@ -110,6 +112,7 @@ int SystemWinSock::WSACleanup() {
             connection->Close();
         }
         sockets_.clear();
+        Poster().Watch().Shut();
     }
     return 0;
 }

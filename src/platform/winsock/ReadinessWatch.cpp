@@ -1,0 +1,104 @@
+#include "platform/winsock/ReadinessWatch.h"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <vector>
+
+namespace winsock {
+
+ReadinessWatch::ReadinessWatch() = default;
+
+ReadinessWatch::~ReadinessWatch() {
+    Shut();
+}
+
+void ReadinessWatch::Open() {
+    if (epoll_ < 0) {
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    }
+}
+
+void ReadinessWatch::Shut() {
+    listeners_.clear();
+    notifier_.reset();
+    if (epoll_ >= 0) {
+        ::close(epoll_);
+        epoll_ = -1;
+    }
+}
+
+bool ReadinessWatch::Ready() {
+    if (notifier_) {
+        return true;
+    }
+    if (QCoreApplication::instance() == nullptr) {
+        return false;
+    }
+    Open();
+    if (epoll_ < 0) {
+        return false;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(epoll_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this]() { Pass(); });
+    return true;
+}
+
+std::uint64_t ReadinessWatch::Watch(int fd, Listener listener) {
+    if (fd < 0 || !Ready()) {
+        return 0;
+    }
+    const std::uint64_t key = nextKey_++;
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    e.data.u64 = key;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) {
+        return 0;
+    }
+    listeners_.emplace(key, std::make_shared<Listener>(std::move(listener)));
+    return key;
+}
+
+void ReadinessWatch::Forget(std::uint64_t key) {
+    listeners_.erase(key);
+}
+
+void ReadinessWatch::Pass() {
+    constexpr int kMax = 64;
+    epoll_event events[kMax];
+    int n = 0;
+    struct Passing {
+        int& n;
+        explicit Passing(int& c) : n(c) { ++n; }
+        ~Passing() { --n; }
+    };
+    {
+        Passing passing(passing_);
+        do {
+            n = ::epoll_wait(epoll_, events, kMax, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            // A listener may forget itself or another socket, or open a nested loop that runs
+            // a pass of its own: each is looked up as it is told.
+            for (int i = 0; i < n; ++i) {
+                const auto it = listeners_.find(events[i].data.u64);
+                if (it == listeners_.end()) {
+                    continue;
+                }
+                const std::shared_ptr<Listener> listener = it->second;
+                const std::uint32_t got = events[i].events;
+                (*listener)((got & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0,
+                            (got & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0);
+            }
+        } while (n == kMax);
+    }
+    if (afterPass) {
+        afterPass();
+    }
+}
+
+}  // namespace winsock
