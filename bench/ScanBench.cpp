@@ -6,6 +6,7 @@
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
 //                 [--big=200] [--big-kib=64]
 //                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -345,7 +346,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("bench_scan: %s\n", MachineLine().c_str());
+    std::printf("bench_scan: %s; accessibility %s\n", MachineLine().c_str(),
+                QAccessible::isActive() ? "on" : "off");
     std::printf("scan of %d URLs on %zu loopback addresses, %zu-byte page; median of %d rounds%s\n",
                 urls, kAddresses.size(), setup.page.size(), rounds,
                 hidden ? "; the window hidden" : "");
