@@ -1,7 +1,7 @@
 #pragma once
 // A list box of byte lines, each with an object reference, in one fixed row height.
 // The lines are kept as loaded and shown decoded; owner drawing hands each row to
-// OnDrawItem with a canvas prepared as the old list boxes prepared it.
+// OnDrawItem with a canvas prepared in the row's colours and the list's font.
 #include <QListView>
 #include <functional>
 #include <string>
