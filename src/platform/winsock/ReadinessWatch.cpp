@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <cerrno>
 #include <vector>
 
 namespace winsock {
@@ -24,6 +23,12 @@ void ReadinessWatch::Open() {
 
 void ReadinessWatch::Shut() {
     listeners_.clear();
+    if (notifier_ && passing_ > 0) {
+        // Shut from a handler that this notifier's activation runs: it goes when the pass
+        // ends, not under the activation.
+        notifier_->setEnabled(false);
+        retired_ = std::move(notifier_);
+    }
     notifier_.reset();
     if (epoll_ >= 0) {
         ::close(epoll_);
@@ -67,35 +72,35 @@ void ReadinessWatch::Forget(std::uint64_t key) {
 }
 
 void ReadinessWatch::Pass() {
+    // Counts the passes under way; the last one to end deletes a notifier that Shut()
+    // retired while its activation was still being handled.
+    struct Passing {
+        ReadinessWatch& watch;
+        explicit Passing(ReadinessWatch& w) : watch(w) { ++watch.passing_; }
+        ~Passing() {
+            if (--watch.passing_ == 0) {
+                watch.retired_.reset();
+            }
+        }
+    } passing(*this);
     constexpr int kMax = 64;
     epoll_event events[kMax];
     int n = 0;
-    struct Passing {
-        int& n;
-        explicit Passing(int& c) : n(c) { ++n; }
-        ~Passing() { --n; }
-    };
-    {
-        Passing passing(passing_);
-        do {
-            n = ::epoll_wait(epoll_, events, kMax, 0);
-            if (n < 0 && errno == EINTR) {
+    do {
+        n = epoll_ >= 0 ? ::epoll_wait(epoll_, events, kMax, 0) : 0;
+        // A listener may forget itself or another socket: each is looked up as it is told.
+        for (int i = 0; i < n; ++i) {
+            const auto it = listeners_.find(events[i].data.u64);
+            if (it == listeners_.end()) {
                 continue;
             }
-            // A listener may forget itself or another socket, or open a nested loop that runs
-            // a pass of its own: each is looked up as it is told.
-            for (int i = 0; i < n; ++i) {
-                const auto it = listeners_.find(events[i].data.u64);
-                if (it == listeners_.end()) {
-                    continue;
-                }
-                const std::shared_ptr<Listener> listener = it->second;
-                const std::uint32_t got = events[i].events;
-                (*listener)((got & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0,
-                            (got & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0);
-            }
-        } while (n == kMax);
-    }
+            const std::shared_ptr<Listener> listener = it->second;
+            const std::uint32_t got = events[i].events;
+            (*listener)((got & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0,
+                        (got & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0);
+        }
+    } while (n == kMax);
+    // The handlers that run here may open a loop of their own, which runs passes too.
     if (afterPass) {
         afterPass();
     }

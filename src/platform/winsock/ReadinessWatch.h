@@ -39,7 +39,7 @@ class ReadinessWatch {
     // Tells nothing more under `key`; the socket's close takes it out of the set.
     void Forget(std::uint64_t key);
 
-    // Whether a pass is telling its news now.
+    // Whether a pass is telling its news, or delivering what they gave rise to, now.
     bool Passing() const { return passing_ > 0; }
     // Runs at the end of every pass, to deliver what its news gave rise to.
     std::function<void()> afterPass;
@@ -51,6 +51,7 @@ class ReadinessWatch {
     int epoll_ = -1;
     int passing_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QSocketNotifier> retired_;
     std::uint64_t nextKey_ = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
 };
