@@ -40,8 +40,9 @@ bool Connection::EnsureWatched() {
         return false;
     }
     // Close() forgets the key before the connection goes, so `this` outlives the listener.
-    watchKey_ = poster_.Watch().Watch(
-        fd_, [this](bool readable, bool writable) { OnReady(readable, writable); });
+    watchKey_ = poster_.Watch().Watch(fd_, [this](bool readable, bool writable, bool troubled) {
+        OnReady(readable, writable, troubled);
+    });
     return watchKey_ != 0;
 }
 
@@ -128,8 +129,10 @@ int Connection::Connect(std::uint32_t addressNet, std::uint16_t portNet) {
     return -code;
 }
 
-void Connection::FinishConnect() {
-    const int e = posix::TakeError(fd_);
+void Connection::FinishConnect(bool troubled) {
+    // A connect that ended without an error or a hang-up has succeeded: asking the kernel
+    // again is needed only when it may have failed.
+    const int e = troubled ? posix::TakeError(fd_) : 0;
     if (e == 0) {
         phase_ = Phase::Connected;
         Advance(StreamEvent::Connected);
@@ -292,7 +295,7 @@ void Connection::Close() {
     buffer_.Release();
 }
 
-void Connection::OnReady(bool readable, bool writable) {
+void Connection::OnReady(bool readable, bool writable, bool troubled) {
     if (closed_) {
         return;
     }
@@ -300,7 +303,7 @@ void Connection::OnReady(bool readable, bool writable) {
         if (waiting_ == Waiting::Write) {
             ready_ = true;
         } else if (phase_ == Phase::Connecting) {
-            FinishConnect();
+            FinishConnect(troubled);
         }
     }
     if (readable) {

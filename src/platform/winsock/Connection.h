@@ -48,8 +48,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     enum class Waiting { None, Read, Write };
 
     bool EnsureWatched();
-    void OnReady(bool readable, bool writable);
-    void FinishConnect();
+    void OnReady(bool readable, bool writable, bool troubled);
+    // `troubled` false: the kernel said the socket is writable with no error to tell.
+    void FinishConnect(bool troubled = true);
     int WaitFor(Waiting what);
     void Advance(StreamEvent event);
     bool CanFill() const;

@@ -97,7 +97,8 @@ void ReadinessWatch::Pass() {
             const std::shared_ptr<Listener> listener = it->second;
             const std::uint32_t got = events[i].events;
             (*listener)((got & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0,
-                        (got & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0);
+                        (got & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0,
+                        (got & (EPOLLHUP | EPOLLERR)) != 0);
         }
     } while (n == kMax);
     // The handlers that run here may open a loop of their own, which runs passes too.

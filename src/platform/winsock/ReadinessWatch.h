@@ -20,8 +20,10 @@ namespace winsock {
 
 class ReadinessWatch {
   public:
-    // Told of readiness: readable (data, end or error) and writable (connect ended, or room).
-    using Listener = std::function<void(bool readable, bool writable)>;
+    // Told of readiness: readable (data, end or error), writable (connect ended, or room),
+    // and whether the socket may have an error or a hang-up to tell (without it, a connect
+    // that has ended has succeeded).
+    using Listener = std::function<void(bool readable, bool writable, bool troubled)>;
 
     ReadinessWatch();
     ~ReadinessWatch();
