@@ -220,7 +220,8 @@ long Connection::Receive(char* out, long size, bool peek) {
             // Any recv lets FD_READ come again while data is left.
             Advance(buffer_.Empty() ? StreamEvent::TookLast : StreamEvent::TookSome);
             // Read the next block while the caller digests this chunk, so that the next
-            // FD_READ can go out at once; the watch tells of no data that came meanwhile.
+            // FD_READ can go out at once; the watch's news of data that came while the
+            // block lasted was passed over, so the kernel is asked now.
             Fill();
             Refresh();
             return n;
