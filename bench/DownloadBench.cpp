@@ -227,6 +227,22 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(large >> 20));
         }
     }
+    if (!window.empty() && yardstick > 0) {
+        const double ratio = MBps(large, Median(window)) / yardstick;
+        std::printf(
+            "goal: download of %llu MiB, at least 1.00 times the stdio plain loop: %.2f  "
+            "%s\n",
+            static_cast<unsigned long long>(large >> 20), ratio, ratio >= 1.0 ? "met" : "missed");
+        // Flat: the larger page leaves the peak where the smaller one put it (a page's worth
+        // of growth would be 65536 KiB).
+        const long growth = hwmLarge - hwmSmall;
+        std::printf(
+            "goal: flat memory, the %llu MiB page's peak within 1024 KiB of the %llu "
+            "MiB page's: %+ld KiB  %s\n",
+            static_cast<unsigned long long>(large >> 20),
+            static_cast<unsigned long long>(small >> 20), growth,
+            growth <= 1024 ? "met" : "missed");
+    }
     std::printf("every file checked: exact size and checksum\n");
     for (const QString& box : boxes.Closed()) {
         Fail("an unexpected box was closed: " + box.toStdString());

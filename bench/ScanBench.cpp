@@ -1,9 +1,12 @@
 // The scan of a long URL list through the real window, beside a plain blocking loop and
-// curl against the same loopback server in the same run; then the processor time of a
-// check that waits for a server that never answers.
+// curl against the same loopback server in the same run; then the scan of big pages whose
+// search text comes at the very end, beside the plain loop; then the processor time of a
+// check that waits for a server that never answers. Prints each goal with met or missed.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
+//                 [--big=200] [--big-kib=64]
 //                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include "support/LoopbackServer.h"
 #include "support/Measure.h"
 #include "support/Options.h"
+#include "support/Pattern.h"
 #include "support/PlainClient.h"
 #include "support/TempFolder.h"
 
@@ -37,6 +41,17 @@ const std::vector<std::string> kAddresses{"127.0.0.1", "127.0.0.2", "127.0.0.3",
 const std::string kSilentAddress = "127.0.0.9";
 // Not in the page: every check reads the reply to its end, as most checks of a list do.
 const char* const kNeedle = "tarvolin-bench-needle";
+
+// A page of `kib` KiB of text without the search text, then the search text as its last
+// bytes: every chunk is searched, and the last one holds the find.
+std::string BigPage(int kib) {
+    const std::size_t size = static_cast<std::size_t>(kib) * 1024;
+    const std::string needle = kNeedle;
+    std::string page(size, '\0');
+    FillPattern(PatternKind::Text, 0, page.data(), size);
+    page.replace(size - needle.size(), needle.size(), needle);
+    return page;
+}
 
 std::string Page() {
     return "<html><head><title>A page on the loopback server</title></head>\r\n"
@@ -96,6 +111,11 @@ void PrintSeries(const Series& s, double yardstick) {
     std::printf("\n");
 }
 
+void PrintGoal(const std::string& what, double ratio, double limit) {
+    std::printf("goal: %-58s at most %.2f times the plain loop: %.2f  %s\n", what.c_str(), limit,
+                ratio, ratio <= limit ? "met" : "missed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +132,11 @@ int main(int argc, char** argv) {
     setup.pageAddresses = kAddresses;
     setup.silentAddresses = {kSilentAddress};
     setup.page = Page();
+    const int bigUrls = Option(argc, argv, "big", 200);
+    const int bigKiB = Option(argc, argv, "big-kib", 64);
+    if (bigUrls > 0) {
+        setup.bigPage = BigPage(bigKiB);
+    }
     LoopbackServer server(setup);
 
     TApplication app(argc, argv);
@@ -165,7 +190,9 @@ int main(int argc, char** argv) {
         double t0 = WallSeconds();
         double c0 = ProcessCpuSeconds();
         if (runWindow) {
+            TraceMark("window-begin");
             w->findbuttClick(w->findbutt);
+            TraceMark("window-end");
         }
         double wall = WallSeconds() - t0;
         double cpu = ProcessCpuSeconds() - c0;
@@ -190,6 +217,7 @@ int main(int argc, char** argv) {
         served = server.Served();
         t0 = WallSeconds();
         c0 = ProcessCpuSeconds();
+        TraceMark("plain-begin");
         for (std::size_t i = 0; runPlain && i < targets.size(); ++i) {
             const Target& t = targets[i];
             const Fetched f = PlainFetch(t.address, t.path, nullptr);
@@ -198,6 +226,7 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+        TraceMark("plain-end");
         wall = WallSeconds() - t0;
         cpu = ProcessCpuSeconds() - c0;
         if (runPlain) {
@@ -241,6 +270,61 @@ int main(int argc, char** argv) {
         curlEach.wall.push_back(Median(each));
     }
 
+    // Big pages: every chunk is searched, the find comes with the last one.
+    Series bigWindow{"window (findbuttClick)", {}, {}};
+    Series bigPlain{"plain blocking loop, 255-byte reads", {}, {}};
+    if (bigUrls > 0 && runWindow && runPlain && !failed) {
+        std::vector<Target> big;
+        std::vector<std::string> bigLines;
+        for (int i = 0; i < bigUrls; ++i) {
+            const Target t{kAddresses[static_cast<std::size_t>(i) % kAddresses.size()],
+                           "/big/" + std::to_string(i)};
+            big.push_back(t);
+            bigLines.push_back(t.Url());
+        }
+        // The list as Open would leave it; Open itself was measured with the first list.
+        w->FileBox->Assign(bigLines);
+        w->SearchText->setText(QString::fromLatin1(kNeedle));
+        const double perBig = 1.0 / bigUrls;
+        for (int round = 0; round <= rounds && !failed; ++round) {
+            double t0 = WallSeconds();
+            double c0 = ProcessCpuSeconds();
+            w->findbuttClick(w->findbutt);
+            double wall = WallSeconds() - t0;
+            double cpu = ProcessCpuSeconds() - c0;
+            if (w->ListBox1->Count() != bigUrls) {
+                Fail("the big scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
+            }
+            for (int i = 0; i < w->ListBox1->Count(); ++i) {
+                if (w->ListBox1->Object(i) != w->Ptick->Picture()) {
+                    Fail("big line " + std::to_string(i) + " is not ticked");
+                    break;
+                }
+            }
+            if (round > 0) {
+                bigWindow.wall.push_back(wall * perBig);
+                bigWindow.cpu.push_back(cpu * perBig);
+            }
+            const std::uint64_t served = server.Served();
+            t0 = WallSeconds();
+            c0 = ProcessCpuSeconds();
+            for (const Target& t : big) {
+                const Fetched f = PlainFetch(t.address, t.path, nullptr);
+                if (!f.ok || f.bytes != setup.bigPage.size()) {
+                    Fail("plain fetch of " + t.Url() + ": " + f.error);
+                    break;
+                }
+            }
+            wall = WallSeconds() - t0;
+            cpu = ProcessCpuSeconds() - c0;
+            server.WaitServed(served + static_cast<std::uint64_t>(bigUrls));
+            if (round > 0) {
+                bigPlain.wall.push_back(wall * perBig);
+                bigPlain.cpu.push_back(cpu * perBig);
+            }
+        }
+    }
+
     // The waiting check: connected, request sent, and the server says nothing until the
     // socket component's time-out ends the session. No question box: errors are quiet.
     double silentWall = 0;
@@ -262,7 +346,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("bench_scan: %s\n", MachineLine().c_str());
+    std::printf("bench_scan: %s; accessibility %s\n", MachineLine().c_str(),
+                QAccessible::isActive() ? "on" : "off");
     std::printf("scan of %d URLs on %zu loopback addresses, %zu-byte page; median of %d rounds%s\n",
                 urls, kAddresses.size(), setup.page.size(), rounds,
                 hidden ? "; the window hidden" : "");
@@ -274,6 +359,25 @@ int main(int argc, char** argv) {
     }
     PrintSeries(curlOne, yardstick);
     PrintSeries(curlEach, yardstick);
+    if (!bigWindow.wall.empty()) {
+        std::printf(
+            "scan of %d URLs of %d KiB, the search text at the very end; median of %d "
+            "rounds\n",
+            bigUrls, bigKiB, rounds);
+        PrintSeries(bigWindow, Median(bigPlain.wall));
+        PrintSeries(bigPlain, Median(bigPlain.wall));
+    }
+    if (!window.wall.empty() && !plain.wall.empty()) {
+        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, wall time",
+                  Median(window.wall) / yardstick, 1.1);
+        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, processor time",
+                  Median(window.cpu) / Median(plain.cpu), 1.3);
+    }
+    if (!bigWindow.wall.empty()) {
+        PrintGoal("scan of " + std::to_string(bigUrls) + " pages of " + std::to_string(bigKiB) +
+                      " KiB, wall time",
+                  Median(bigWindow.wall) / Median(bigPlain.wall), 1.1);
+    }
     if (runSilent) {
         std::printf(
             "waiting check (silent server, Timeout %d s): wall %.3f s, cpu %.4f s = "

@@ -196,6 +196,9 @@ void LoopbackServer::Serve(int controlFd) {
                 const std::size_t size = std::min<std::size_t>(
                     std::strtoull(path.c_str() + 7, nullptr, 10), setup_.maxPatternBytes);
                 sent = SendAll(fd, pattern.get(), size, shared_->bytesSent);
+            } else if (path.rfind("/big/", 0) == 0) {
+                sent =
+                    SendAll(fd, setup_.bigPage.data(), setup_.bigPage.size(), shared_->bytesSent);
             } else {
                 sent = SendAll(fd, setup_.page.data(), setup_.page.size(), shared_->bytesSent);
             }

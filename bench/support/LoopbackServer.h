@@ -6,8 +6,8 @@
 // Each connection is served to its end before the next is taken: read the request line,
 // send the reply in large writes, half-close, and wait for the client to close. The reply
 // to "GET /bytes/N" is the first N bytes of the pattern (Pattern.h); to any other path,
-// the small page. The clients under test go one connection at a time, so one at a time is all the
-// server needs, and it is the same server for every client.
+// the small page; to a path under "/big/", the big page. The clients under test go one connection
+// at a time, so one at a time is all the server needs, and it is the same server for every client.
 //
 // Silent addresses are listened on but never accepted: the kernel completes the
 // connection and takes the request, and nothing ever answers.
@@ -26,7 +26,8 @@ namespace bench {
 struct ServerSetup {
     std::vector<std::string> pageAddresses;    // served, port 80
     std::vector<std::string> silentAddresses;  // listened on, never answered, port 80
-    std::string page;                          // the reply to any path but /bytes/N
+    std::string page;                          // the reply to any other path
+    std::string bigPage;                       // the reply to a path under /big/
     std::size_t maxPatternBytes = 0;           // the largest N that /bytes/N may ask for
     PatternKind patternKind = PatternKind::Text;
     int lifetimeSeconds = 600;  // the server ends after this, whatever happens

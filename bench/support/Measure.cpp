@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 namespace bench {
 
@@ -48,6 +49,11 @@ bool ResetPeakMemory() {
     refs << "5";
     refs.flush();
     return static_cast<bool>(refs);
+}
+
+void TraceMark(const char* what) {
+    const std::string path = std::string("/tarvolin-bench-mark/") + what;
+    (void)::access(path.c_str(), F_OK);
 }
 
 double Median(std::vector<double> values) {

@@ -15,6 +15,10 @@ long StatusKiB(const std::string& field);
 // the kernel does not allow it.
 bool ResetPeakMemory();
 
+// A mark in a system-call trace: an access() of a path that names `what`, which a tracer
+// (scripts/bench runs strace) finds between the calls of the stretch it brackets.
+void TraceMark(const char* what);
+
 double Median(std::vector<double> values);
 double Min(const std::vector<double>& values);
 

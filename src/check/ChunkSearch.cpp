@@ -36,7 +36,14 @@ std::size_t ChunkSearch::Kept() const {
     return needle_.empty() ? kMinKept : std::max(kMinKept, needle_.size() - 1);
 }
 
+void ChunkSearch::SetNeedle(std::string_view needle, std::u16string_view source) {
+    SetNeedle(needle);
+    source_.assign(source);
+    haveSource_ = true;
+}
+
 void ChunkSearch::SetNeedle(std::string_view needle) {
+    haveSource_ = false;
     if (SameUpper(needle_, needle)) {
         return;
     }

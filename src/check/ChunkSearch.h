@@ -30,6 +30,10 @@ class ChunkSearch {
 
     // Cheap when the text is the one already set, so it may be called before every chunk.
     void SetNeedle(std::string_view needle);
+    // The same, remembering the text as the edit held it before it was encoded, so that
+    // the caller can tell an unchanged text without encoding it again (SameSource).
+    void SetNeedle(std::string_view needle, std::u16string_view source);
+    bool SameSource(std::u16string_view source) const { return haveSource_ && source == source_; }
     // The search text, upper-cased.
     const std::string& Needle() const { return needle_; }
 
@@ -46,6 +50,8 @@ class ChunkSearch {
     void Trim();
 
     std::string needle_;
+    std::u16string source_;
+    bool haveSource_ = false;
     std::string window_;  // the kept bytes, then the current chunk; upper-cased
     bool found_ = false;
 };

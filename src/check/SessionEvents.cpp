@@ -40,7 +40,13 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
             return;
         }
     } else {
-        ReplySearch.SetNeedle(rtl::Short(rtl::Encode(SearchText->text())));
+        // The text is read afresh for every chunk, and encoded only when it has changed.
+        const QString text = SearchText->text();
+        const std::u16string_view source(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         static_cast<std::size_t>(text.size()));
+        if (!ReplySearch.SameSource(source)) {
+            ReplySearch.SetNeedle(rtl::Short(rtl::Encode(text)), source);
+        }
         if (ReplySearch.Feed(chunk)) {
             UrlRec->Found = true;
             UrlRec->SessionState = kSessionFinished;

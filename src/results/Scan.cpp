@@ -31,6 +31,7 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
             ListBox1->Add(line, found ? tick : cross);
         }
     }
+    ListBox1->ShowPending();
     LookBusyFinished(Sender);
     Clue->SetCaption(QString());
     Clue2->SetCaption(QString());

@@ -8,7 +8,7 @@ namespace rtl {
 
 namespace {
 
-// The old run time's numbers for the failures a file meets, and its texts for them.
+// The run time's numbers for the failures a file meets, and its texts for them.
 struct IoError {
     int code;
     const char* text;
@@ -67,6 +67,10 @@ void TTextFile::Rewrite() {
     if (file_ == nullptr) {
         RaiseInOutError(errno != 0 ? errno : EINVAL);
     }
+    if (!buffer_) {
+        buffer_ = std::make_unique<char[]>(kBufferSize);
+    }
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 void TTextFile::Write(std::string_view bytes) {

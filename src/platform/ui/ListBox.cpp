@@ -15,7 +15,11 @@ class ByteLineModel : public QAbstractListModel {
         std::string text;
         const void* object;
     };
-    explicit ByteLineModel(QObject* parent) : QAbstractListModel(parent) {}
+    explicit ByteLineModel(QObject* parent) : QAbstractListModel(parent) {
+        batch.setSingleShot(true);
+        batch.setInterval(kBatchMs);
+        QObject::connect(&batch, &QTimer::timeout, this, [this]() { Announce(); });
+    }
     TListBox::DescribeItemFn describe;
     QVariant Description(const QModelIndex& index) const {
         if (!describe || !index.isValid() || index.row() >= static_cast<int>(lines.size())) {
@@ -39,13 +43,12 @@ class ByteLineModel : public QAbstractListModel {
     }
     void Add(std::string text, const void* object) {
         lines.push_back({std::move(text), object});
-        if (!pending) {
-            pending = true;
-            QTimer::singleShot(40, this, [this]() { Announce(); });
+        if (!batch.isActive()) {
+            batch.start();
         }
     }
     void Announce() {
-        pending = false;
+        batch.stop();
         const int size = static_cast<int>(lines.size());
         if (size > announced) {
             beginInsertRows(QModelIndex(), announced, size - 1);
@@ -61,7 +64,11 @@ class ByteLineModel : public QAbstractListModel {
     }
     std::vector<Line> lines;
     int announced = 0;
-    bool pending = false;
+    // Each announcement lays out and repaints the view and tells assistive technology of
+    // the new rows, so added lines are announced a batch at a time: often enough to look
+    // live, seldom enough that a fast scan is not paced by it.
+    static constexpr int kBatchMs = 100;
+    QTimer batch;
 };
 
 namespace {
@@ -147,6 +154,10 @@ const void* TListBox::Object(int index) const {
 
 void TListBox::Add(std::string line, const void* object) {
     model_->Add(std::move(line), object);
+}
+
+void TListBox::ShowPending() {
+    model_->Announce();
 }
 
 void TListBox::Assign(std::vector<std::string> lines) {

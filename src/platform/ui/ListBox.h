@@ -1,7 +1,7 @@
 #pragma once
 // A list box of byte lines, each with an object reference, in one fixed row height.
 // The lines are kept as loaded and shown decoded; owner drawing hands each row to
-// OnDrawItem with a canvas prepared as the old list boxes prepared it.
+// OnDrawItem with a canvas prepared in the row's colours and the list's font.
 #include <QListView>
 #include <functional>
 #include <string>
@@ -21,7 +21,12 @@ class TListBox : public QListView {
     int Count() const;
     const std::string& Item(int index) const;  // raises EListError outside the list
     const void* Object(int index) const;
+    // Stored at once (Count and Item see it); shown with the lines added after it in one
+    // batch, so that a fast scan does not lay out and repaint the list for every line.
     void Add(std::string line, const void* object = nullptr);
+    // Shows the lines added so far at once, without waiting for the batch: at the end of a
+    // scan, so that the last lines do not lag behind the scan's end.
+    void ShowPending();
     void Assign(std::vector<std::string> lines);
     void Clear();
     std::vector<std::string> Lines() const;

@@ -1,7 +1,5 @@
 #include "platform/winsock/Connection.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <cerrno>
 
 #include "platform/ui/WinControl.h"
@@ -34,20 +32,18 @@ Connection::~Connection() {
     Close();
 }
 
-bool Connection::EnsureNotifiers() {
-    if (readable_) {
+bool Connection::EnsureWatched() {
+    if (watchKey_ != 0) {
         return true;
     }
-    if (closed_ || QCoreApplication::instance() == nullptr) {
+    if (closed_) {
         return false;
     }
-    readable_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    readable_->setEnabled(false);
-    QObject::connect(readable_.get(), &QSocketNotifier::activated, [this]() { OnReadable(); });
-    writable_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
-    writable_->setEnabled(false);
-    QObject::connect(writable_.get(), &QSocketNotifier::activated, [this]() { OnWritable(); });
-    return true;
+    // Close() forgets the key before the connection goes, so `this` outlives the listener.
+    watchKey_ = poster_.Watch().Watch(fd_, [this](bool readable, bool writable, bool troubled) {
+        OnReady(readable, writable, troubled);
+    });
+    return watchKey_ != 0;
 }
 
 int Connection::SetNonBlocking(bool on) {
@@ -55,8 +51,8 @@ int Connection::SetNonBlocking(bool on) {
         return -WSAEINVAL;  // a selected socket stays non-blocking
     }
     nonBlocking_ = on;
-    if (on && phase_ == Phase::Connecting && EnsureNotifiers()) {
-        writable_->setEnabled(true);
+    if (on && phase_ == Phase::Connecting) {
+        EnsureWatched();
     }
     return 0;
 }
@@ -69,18 +65,13 @@ int Connection::Select(HWND window, UINT msg, long events) {
     events_ = events;
     window_ = events != 0 ? window : nullptr;
     msg_ = msg;
-    readPosted_ = false;
-    closePosted_ = false;
+    // What was posted under the old selection is dropped: announce again what is owed.
+    Advance(StreamEvent::Reselected);
     if (events != 0) {
         nonBlocking_ = true;
-        EnsureNotifiers();
-        if (phase_ == Phase::Connecting && writable_) {
-            writable_->setEnabled(true);
-        }
+        EnsureWatched();
         // Data that is already waiting is announced at once.
-        if (buffer_.Empty() && CanFill()) {
-            Fill();
-        }
+        Fill();
     }
     Refresh();
     return 0;
@@ -97,9 +88,12 @@ int Connection::Connect(std::uint32_t addressNet, std::uint16_t portNet) {
         case Phase::Idle:
             break;
     }
+    // Watched before the attempt, so that its end is told however soon it comes.
+    EnsureWatched();
     const int rc = posix::Connect(fd_, addressNet, portNet);
     if (rc == 0) {
         phase_ = Phase::Connected;
+        Advance(StreamEvent::Connected);
         Post(FD_CONNECT, 0);
         connectPosted_ = true;
         Refresh();
@@ -108,9 +102,6 @@ int Connection::Connect(std::uint32_t addressNet, std::uint16_t portNet) {
     if (rc == -EINPROGRESS || WouldBlock(rc)) {
         phase_ = Phase::Connecting;
         if (nonBlocking_) {
-            if (EnsureNotifiers()) {
-                writable_->setEnabled(true);
-            }
             return -WSAEWOULDBLOCK;
         }
         const int waited = WaitFor(Waiting::Write);
@@ -118,6 +109,9 @@ int Connection::Connect(std::uint32_t addressNet, std::uint16_t portNet) {
             return -waited;
         }
         FinishConnect();
+        // News of data that came while the connect was waited for went unused.
+        Fill();
+        Refresh();
         return phase_ == Phase::Connected ? 0 : -connectError_;
     }
     const int code = ErrorFromErrno(-rc);
@@ -135,18 +129,19 @@ int Connection::Connect(std::uint32_t addressNet, std::uint16_t portNet) {
     return -code;
 }
 
-void Connection::FinishConnect() {
-    if (writable_) {
-        writable_->setEnabled(false);
-    }
-    const int e = posix::TakeError(fd_);
+void Connection::FinishConnect(bool troubled) {
+    // A connect that ended without an error or a hang-up has succeeded: asking the kernel
+    // again is needed only when it may have failed.
+    const int e = troubled ? posix::TakeError(fd_) : 0;
     if (e == 0) {
         phase_ = Phase::Connected;
+        Advance(StreamEvent::Connected);
     } else if (e == ECONNRESET) {
         // The connection was made and then reset before its completion was looked at: it
         // connected, and the reset ends the stream after whatever came before it.
         phase_ = Phase::Connected;
-        resetPending_ = WSAECONNRESET;
+        streamError_ = WSAECONNRESET;
+        Advance(StreamEvent::Connected);
     } else {
         phase_ = Phase::Failed;
         connectError_ = ErrorFromErrno(e);
@@ -217,34 +212,30 @@ long Connection::Receive(char* out, long size, bool peek) {
     if (size < 0) {
         return -WSAEINVAL;
     }
-    // Any recv lets FD_READ come again, as in WinSock.
-    readPosted_ = false;
     while (true) {
-        if (buffer_.Empty() && CanFill()) {
-            Fill();
-        }
-        if (!buffer_.Empty()) {
+        Fill();
+        if (HoldsData(stream_)) {
             const auto n =
                 static_cast<long>(buffer_.Take(out, static_cast<std::size_t>(size), peek));
+            // Any recv lets FD_READ come again while data is left.
+            Advance(buffer_.Empty() ? StreamEvent::TookLast : StreamEvent::TookSome);
             // Read the next block while the caller digests this chunk, so that the next
-            // FD_READ can go out at once.
-            if (buffer_.Empty() && CanFill()) {
-                Fill();
-            }
+            // FD_READ can go out at once; the watch's news of data that came while the
+            // block lasted was passed over, so the kernel is asked now.
+            Fill();
             Refresh();
             return n;
         }
-        if (readError_ != 0) {
-            readErrorSeen_ = true;
+        if (HasFailed(stream_)) {
+            Advance(StreamEvent::ToldError);
             Refresh();
-            return -readError_;
+            return -streamError_;
         }
-        if (eof_) {
+        if (HasEnded(stream_)) {
             Refresh();
             return 0;
         }
         if (nonBlocking_) {
-            Refresh();
             return -WSAEWOULDBLOCK;
         }
         const int waited = WaitFor(Waiting::Read);
@@ -294,104 +285,91 @@ void Connection::Close() {
     events_ = 0;
     window_ = nullptr;
     hook_.CancelFor(this);
-    // Qt must stop watching the descriptor before it is closed and perhaps reused.
-    readable_.reset();
-    writable_.reset();
+    // Closing the descriptor takes it out of the watch's set; nothing told of it after
+    // this reaches this connection.
+    if (watchKey_ != 0) {
+        poster_.Watch().Forget(watchKey_);
+        watchKey_ = 0;
+    }
     posix::Close(fd_);
     fd_ = -1;
     buffer_.Release();
 }
 
-void Connection::OnReadable() {
-    if (waiting_ == Waiting::Read) {
-        ready_ = true;
-        readable_->setEnabled(false);
+void Connection::OnReady(bool readable, bool writable, bool troubled) {
+    if (closed_) {
         return;
     }
-    if (buffer_.Empty() && CanFill()) {
-        Fill();
+    if (writable) {
+        if (waiting_ == Waiting::Write) {
+            ready_ = true;
+        } else if (phase_ == Phase::Connecting) {
+            FinishConnect(troubled);
+        }
     }
-    Refresh();
-}
-
-void Connection::OnWritable() {
-    if (waiting_ == Waiting::Write) {
-        ready_ = true;
-        writable_->setEnabled(false);
-        return;
-    }
-    if (phase_ == Phase::Connecting) {
-        FinishConnect();
-    } else {
-        writable_->setEnabled(false);
+    if (readable) {
+        if (waiting_ == Waiting::Read) {
+            ready_ = true;
+        } else {
+            // While bytes are read ahead this news is not needed: the recv that takes the
+            // last of them reads the kernel again.
+            Fill();
+            Refresh();
+        }
     }
 }
 
 int Connection::WaitFor(Waiting what) {
     const bool write = what == Waiting::Write;
-    if (!BlockingHook::CanDispatch() || !EnsureNotifiers()) {
+    if (!BlockingHook::CanDispatch() || !EnsureWatched()) {
         posix::WaitReady(fd_, write);
         return 0;
     }
-    QSocketNotifier* notifier = write ? writable_.get() : readable_.get();
+    // The call that failed with "would block" came just before: whatever changes after it
+    // is told by the watch.
     waiting_ = what;
     ready_ = false;
-    notifier->setEnabled(true);
     const int rc = hook_.Wait([this]() { return ready_ || closed_; }, this);
     waiting_ = Waiting::None;
     if (closed_) {
         return WSAEINTR;
     }
-    notifier->setEnabled(false);
     Refresh();
     return rc;
 }
 
+void Connection::Advance(StreamEvent event) {
+    stream_ = After(stream_, event);
+}
+
 bool Connection::CanFill() const {
-    return phase_ == Phase::Connected && !eof_ && readError_ == 0 && !recvShut_ && !closed_;
+    return stream_ == Stream::Idle && !recvShut_ && !closed_;
 }
 
 void Connection::Fill() {
+    if (!CanFill()) {
+        return;
+    }
     const long n = posix::Read(fd_, buffer_.Space(), buffer_.SpaceSize());
     if (n > 0) {
         buffer_.Added(static_cast<std::size_t>(n));
+        Advance(StreamEvent::Filled);
     } else if (n == 0) {
-        if (resetPending_ != 0) {
-            readError_ = resetPending_;
-        } else {
-            eof_ = true;
-        }
+        Advance(streamError_ != 0 ? StreamEvent::FilledError : StreamEvent::FilledEnd);
     } else if (!WouldBlock(n)) {
-        readError_ = ErrorFromErrno(static_cast<int>(-n));
+        streamError_ = ErrorFromErrno(static_cast<int>(-n));
+        Advance(StreamEvent::FilledError);
     }
 }
 
 void Connection::Refresh() {
-    if (closed_) {
+    if (closed_ || events_ == 0 || window_.isNull()) {
         return;
     }
-    // Watch the kernel only while nothing read ahead is left: poll marks a descriptor at
-    // its end as readable for ever, and there is nothing to fetch while the block lasts.
-    if (readable_ && waiting_ != Waiting::Read) {
-        readable_->setEnabled((events_ & (FD_READ | FD_CLOSE)) != 0 && buffer_.Empty() &&
-                              CanFill());
-    }
-    if (events_ == 0 || window_.isNull()) {
-        return;
-    }
-    const bool errorWaiting = readError_ != 0 && !readErrorSeen_;
-    if ((events_ & FD_READ) != 0 && !readPosted_ && (!buffer_.Empty() || errorWaiting)) {
-        Post(FD_READ, 0);
-        readPosted_ = true;
-        return;
-    }
-    // The close comes only after every byte has been read, and after the recv that told
-    // of a reset.
-    const bool ended = eof_ || (readError_ != 0 && (readErrorSeen_ || (events_ & FD_READ) == 0));
-    if ((events_ & FD_CLOSE) != 0 && !closePosted_ && phase_ == Phase::Connected &&
-        buffer_.Empty() && ended) {
-        Post(FD_CLOSE, eof_ ? 0 : readError_);
-        closePosted_ = true;
+    const StreamStep step = Settle(stream_, events_);
+    stream_ = step.next;
+    if (step.posts != 0) {
+        Post(step.posts, step.posts == FD_CLOSE ? streamError_ : 0);
     }
 }
 

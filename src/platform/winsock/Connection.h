@@ -8,8 +8,8 @@
 
 #include "platform/ui/Messages.h"
 #include "platform/winsock/ReadBuffer.h"
+#include "platform/winsock/StreamState.h"
 
-class QSocketNotifier;
 class TWinControl;
 
 namespace winsock {
@@ -47,11 +47,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     enum class Phase { Idle, Connecting, Connected, Failed };
     enum class Waiting { None, Read, Write };
 
-    bool EnsureNotifiers();
-    void OnReadable();
-    void OnWritable();
-    void FinishConnect();
+    bool EnsureWatched();
+    void OnReady(bool readable, bool writable, bool troubled);
+    // `troubled` false: the kernel said the socket is writable with no error to tell.
+    void FinishConnect(bool troubled = true);
     int WaitFor(Waiting what);
+    void Advance(StreamEvent event);
     bool CanFill() const;
     void Fill();
     void Refresh();
@@ -70,10 +71,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool recvShut_ = false;
 
     ReadBuffer buffer_;
-    bool eof_ = false;
-    int readError_ = 0;
-    bool readErrorSeen_ = false;  // a recv has given it
-    int resetPending_ = 0;        // a reset seen at connect, told at the end of the stream
+    Stream stream_ = Stream::Unconnected;
+    // The error that ends the stream: the kernel's, or a reset seen when the connect
+    // completed, which is told once the data that came before it has been read.
+    int streamError_ = 0;
 
     // The asynchronous selection. Every WSAAsyncSelect and the close start a new one, so
     // that what was posted under the old one is dropped.
@@ -82,11 +83,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     UINT msg_ = 0;
     long events_ = 0;
     bool connectPosted_ = false;
-    bool readPosted_ = false;  // until the next recv
-    bool closePosted_ = false;
 
-    std::unique_ptr<QSocketNotifier> readable_;
-    std::unique_ptr<QSocketNotifier> writable_;
+    std::uint64_t watchKey_ = 0;  // in the poster's readiness watch; 0 while not
     Waiting waiting_ = Waiting::None;
     bool ready_ = false;
 };

@@ -7,32 +7,21 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/WinControl.h"
 #include "platform/winsock/Connection.h"
-#include "platform/winsock/WinSockTypes.h"
 
 namespace winsock {
 
 namespace {
 
-QEvent::Type NotificationType() {
+QEvent::Type DrainType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
-}
-
-class Notification : public QEvent {
-  public:
-    explicit Notification(NotificationPoster::Pending p)
-        : QEvent(NotificationType()), pending(std::move(p)) {}
-    NotificationPoster::Pending pending;
-};
-
-bool IsRead(const TMessage& m) {
-    return LoWord(m.LParam) == FD_READ;
 }
 
 }  // namespace
 
 NotificationPoster::NotificationPoster() {
     WatchDispatcher();
+    watch_.afterPass = [this]() { Drain(); };
 }
 
 void NotificationPoster::WatchDispatcher() {
@@ -41,7 +30,11 @@ void NotificationPoster::WatchDispatcher() {
         return;
     }
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this]() { Release(); });
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this]() {
+            if (!queue_.empty()) {
+                PostDrain();
+            }
+        });
         watching_ = d;
     }
 }
@@ -49,59 +42,53 @@ void NotificationPoster::WatchDispatcher() {
 void NotificationPoster::Post(std::weak_ptr<const Connection> from, std::uint64_t selection,
                               HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     WatchDispatcher();
-    Pending p{std::move(from), selection, window, TMessage{msg, wParam, lParam, 0}};
-    const std::shared_ptr<const Connection> source = p.from.lock();
-    if (holdingFor_ != nullptr && source.get() == holdingFor_ && !held_ && IsRead(p.message)) {
-        held_ = std::move(p);
-        return;
-    }
-    Queue(std::move(p));
-}
-
-void NotificationPoster::Queue(Pending p) {
-    QCoreApplication::postEvent(this, new Notification(std::move(p)));
-}
-
-void NotificationPoster::Release() {
-    holdingFor_ = nullptr;
-    if (held_) {
-        Pending p = std::move(*held_);
-        held_.reset();
-        Queue(std::move(p));
+    queue_.push_back({std::move(from), selection, window, TMessage{msg, wParam, lParam, 0}});
+    if (draining_ == 0 && !watch_.Passing()) {
+        PostDrain();
     }
 }
 
-bool NotificationPoster::Deliver(const Pending& p) {
+void NotificationPoster::PostDrain() {
+    if (!drainPosted_) {
+        drainPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(DrainType()));
+    }
+}
+
+void NotificationPoster::Drain() {
+    struct Count {
+        int& n;
+        explicit Count(int& c) : n(c) { ++n; }
+        ~Count() { --n; }
+    };
+    {
+        Count running(draining_);
+        for (int burst = 0; burst < kBurst && !queue_.empty(); ++burst) {
+            const Pending next = std::move(queue_.front());
+            queue_.pop_front();
+            Deliver(next);
+        }
+    }
+    if (!queue_.empty()) {
+        PostDrain();
+    }
+}
+
+void NotificationPoster::Deliver(const Pending& p) {
     const std::shared_ptr<const Connection> from = p.from.lock();
     if (!from || !from->Delivers(p.selection) || p.window.isNull()) {
-        return false;
+        return;
     }
-    // Hold the FD_READ that this handler's recv posts, to deliver it next.
-    holdingFor_ = IsRead(p.message) ? from.get() : nullptr;
     // What the handler raises is reported here, not unwound through the event loop.
     RunHandler([&] { p.window->Perform(p.message.Msg, p.message.WParam, p.message.LParam); });
-    holdingFor_ = nullptr;
-    return true;
 }
 
 void NotificationPoster::customEvent(QEvent* event) {
-    if (event->type() != NotificationType()) {
+    if (event->type() != DrainType()) {
         return;
     }
-    // A handler that throws leaves through here: what it held goes to the queue.
-    struct ReleaseOnExit {
-        NotificationPoster* poster;
-        ~ReleaseOnExit() { poster->Release(); }
-    } guard{this};
-    Pending next = static_cast<Notification*>(event)->pending;
-    for (int burst = 0; burst < kBurst; ++burst) {
-        if (!Deliver(next) || !held_) {
-            return;
-        }
-        next = std::move(*held_);
-        held_.reset();
-    }
-    Queue(std::move(next));
+    drainPosted_ = false;
+    Drain();
 }
 
 }  // namespace winsock

@@ -1,23 +1,26 @@
 #pragma once
 // Carries WSAAsyncSelect's notifications to their windows. A notification is queued like
 // any posted message and handed to the window's message procedure when the loop reaches
-// it, but only if its socket is still open and still selected as it was when the
-// notification was posted: after closesocket or WSAAsyncSelect(s, w, 0, 0) nothing that
-// was still on its way arrives, even for a socket that the kernel has given the same
-// descriptor since.
+// it, in the order posted, but only if its socket is still open and still selected as it
+// was when the notification was posted: after closesocket or WSAAsyncSelect(s, w, 0, 0)
+// nothing that was still on its way arrives, even for a socket that the kernel has given
+// the same descriptor since.
 //
 // A pass of the message loop costs several system calls, far more than a 255-byte recv
-// from the read-ahead. So when a data handler's recv leaves data waiting, the next FD_READ
-// of that socket is delivered at once, up to a few per pass, instead of waiting for the
-// next pass; the loop still runs between those bursts. A handler that opens a nested loop
-// (a message box) lets the held FD_READ go to the queue as soon as that loop would sleep.
+// from the read-ahead. So the notifications wait in a queue of their own and are handed
+// out in bursts: what the kernel's news gives rise to is delivered as soon as the socket
+// watch has read that news, and what a handler's recv posts (the next FD_READ) is
+// delivered in the same burst, up to a read-ahead block's worth; the loop runs between
+// bursts.
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <optional>
 
 #include "platform/ui/Messages.h"
+#include "platform/winsock/ReadBuffer.h"
+#include "platform/winsock/ReadinessWatch.h"
 
 class TWinControl;
 
@@ -32,13 +35,13 @@ class NotificationPoster : public QObject {
     void Post(std::weak_ptr<const Connection> from, std::uint64_t selection, HWND window, UINT msg,
               WPARAM wParam, LPARAM lParam);
 
-    // FD_READs delivered in one burst at most.
-    static constexpr int kBurst = 32;
+    // The sockets' watch: its news is delivered at the end of each of its passes.
+    ReadinessWatch& Watch() { return watch_; }
 
-  protected:
-    void customEvent(QEvent* event) override;
+    // Notifications delivered in one burst at most: a read-ahead block in chunks of 255
+    // bytes, and its FD_CLOSE.
+    static constexpr int kBurst = static_cast<int>(ReadBuffer::kCapacity / 255) + 2;
 
-  public:
     struct Pending {
         std::weak_ptr<const Connection> from;
         std::uint64_t selection = 0;
@@ -46,16 +49,27 @@ class NotificationPoster : public QObject {
         TMessage message;
     };
 
+  protected:
+    void customEvent(QEvent* event) override;
+
   private:
     void WatchDispatcher();
-    void Queue(Pending p);
-    void Release();
-    // Hands one notification to its window, if it still holds; true if it did.
-    bool Deliver(const Pending& p);
+    void PostDrain();
+    void Drain();
+    // Hands one notification to its window, if it still holds.
+    void Deliver(const Pending& p);
 
-    const Connection* holdingFor_ = nullptr;  // whose FD_READ is being handled
-    std::optional<Pending> held_;
-    QPointer<QObject> watching_;  // the dispatcher whose sleeps release what is held
+    // Invariant: no notification in queue_ waits for the loop to sleep first. Each one is
+    // covered by a posted drain event (drainPosted_), or by a drain or a watch pass that
+    // is running and reaches it before control returns to the loop; when a handler in
+    // that drain opens a loop of its own (a message box), that loop's aboutToBlock posts
+    // the drain event before it sleeps. Only counts and the queue itself say this, so a
+    // nested delivery cannot clear what an outer one relies on.
+    std::deque<Pending> queue_;
+    bool drainPosted_ = false;
+    int draining_ = 0;  // drains running, nested ones included
+    ReadinessWatch watch_;
+    QPointer<QObject> watching_;  // the dispatcher whose sleeps post the drain event
 };
 
 }  // namespace winsock

@@ -100,7 +100,9 @@ int SystemWinSock::WSAStartup(WORD wVersionRequired, WSADATA* lpWSAData) {
     // Held for the rest of the process: filled while descriptors are plenty, given back
     // only when they run short.
     reserve_.Fill();
-    ++startups_;
+    if (startups_++ == 0) {
+        Poster().Watch().Open();
+    }
     return 0;
 }
 
@@ -114,6 +116,7 @@ int SystemWinSock::WSACleanup() {
             connection->Close();
         }
         sockets_.clear();
+        Poster().Watch().Shut();
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The system's WinSock on real loopback sockets, against the scripted server.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
@@ -325,6 +326,32 @@ TEST_F(WinSockLayer, ReadNotificationsComeOneAtATimeAndTheCloseWaitsForTheData) 
     EXPECT_EQ(received, reply);
     ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_CLOSE) == 1; }));
     EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 0);
+}
+
+TEST_F(WinSockLayer, TheLoopSleepsWhileDataWaitsForItsRecv) {
+    // More than one read-ahead block, so that the kernel still holds data and the peer's
+    // close while the first FD_READ waits for a recv that does not come.
+    const std::string reply = Pattern(160 * 1024);
+    ScriptedServer server("127.0.0.2", testserver::Reply(reply));
+    RecordingWindow w;
+    SOCKET s = INVALID_SOCKET;
+    w.onNotice = [&](const Notice& n) {
+        if (n.event == FD_CONNECT) {
+            send(s, "GET /\r\n", 7, 0);
+        }
+    };
+    s = OpenAsync(w, "127.0.0.2");
+    ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_READ) == 1; }));
+    Pump(Millis(100));
+    int wakes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&]() { ++wakes; });
+    Pump(Millis(300));
+    QObject::disconnect(counting);
+    EXPECT_EQ(w.Count(FD_READ), 1u);
+    // The wait's own ticker wakes it about 30 times; a loop that is woken again and again
+    // for the waiting data would wake thousands of times.
+    EXPECT_LT(wakes, 150) << "the loop did not sleep while the data waited";
 }
 
 // A handler that reads one chunk and counts what it got.

@@ -86,6 +86,19 @@ TEST_F(ScanTest, AFinishedScanLeavesTheIdleLookAndEmptyPanels) {
     EXPECT_FALSE(d->WorkUnderWay());
 }
 
+TEST_F(ScanTest, TheListShowsEveryResultLineWhenTheScanEnds) {
+    OpenList(Lines(5));
+    d.Scan();
+    // Asked of the view, not of the stored lines: the rows it shows and can draw, with no
+    // message handled since the scan returned.
+    QAbstractItemModel* shown = d->ListBox1->model();
+    ASSERT_EQ(shown->rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(shown->index(row, 0).data().toString().toStdString(),
+                  "127.0.0.2/page" + std::to_string(row));
+    }
+}
+
 TEST_F(ScanTest, AnEmptyListEndsAtOnce) {
     OpenList({});
     d.Scan();
