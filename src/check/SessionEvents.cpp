@@ -35,13 +35,13 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         } catch (const rtl::EInOutError&) {
             // The file takes no more: writing the next chunks would only fail again, once
             // per chunk. The session ends here and the download reports it once.
-            DownloadWriteFailed = true;
+            UrlRec->SessionEnd = TSessionEnd::WriteRefused;
             UrlRec->SessionState = kSessionFinished;
             return;
         }
     } else {
-        ReplySearch.SetNeedle(rtl::Short(rtl::Encode(SearchText->text())));
-        if (ReplySearch.Feed(chunk)) {
+        UrlRec->ReplySearch.SetNeedle(rtl::Short(rtl::Encode(SearchText->text())));
+        if (UrlRec->ReplySearch.Feed(chunk)) {
             UrlRec->Found = true;
             UrlRec->SessionState = kSessionFinished;
         }

@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "results/WorkGuard.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -63,7 +64,7 @@ class DownloadTest : public ::testing::Test {
         EXPECT_FALSE(UrlRec->Downloading);
         EXPECT_FALSE(UrlRec->DownloadFile.IsOpen());
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
-        EXPECT_FALSE(d->WorkUnderWay());
+        EXPECT_FALSE(WorkGuard::UnderWay());
     }
     // The download of AnyExceptionLeavesTheWindowIdleAndTheFileClosed: whether it caught
     // the throw and left what the user should see.
