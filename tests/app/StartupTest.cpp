@@ -42,7 +42,8 @@ TEST(ProgramEnd, ClosingTheProgramCleansWinSockUpOnce) {
     };
     EXPECT_EQ(count("WSAStartup("), 1);
     EXPECT_EQ(count("WSACleanup("), 1) << "the windows were not destroyed";
-    EXPECT_TRUE(applicationAtCleanUp) << "cleaned up after the application object had gone";
+    EXPECT_TRUE(applicationAtCleanUp)
+        << "WinSock was not cleaned up while the application object lived";
     EXPECT_EQ(Fhtmlscanner, nullptr);
     EXPECT_EQ(Application, nullptr);
 }
