@@ -240,9 +240,9 @@ void TFhtmlscanner::resizeEvent(QResizeEvent* event) {
 
 void TFhtmlscanner::closeEvent(QCloseEvent* event) {
     // Closing while a scan or download waits ends that work first, so that its nested
-    // wait returns and the program can end.
-    if (WorkUnderWay() && UrlRec != nullptr) {
-        StopClick(this);
+    // wait returns and the program can end. With nothing under way the request is
+    // harmless: every scan and every check clears it before it starts.
+    if (UrlRec != nullptr) {
         UrlRec->StopRequested = true;
     }
     event->accept();

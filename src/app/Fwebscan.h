@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "check/ChunkSearch.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Fonts.h"
 
@@ -109,13 +108,6 @@ class TFhtmlscanner : public QMainWindow {
     void ShowClues1Click(QObject* Sender);
     void Copy1Click(QObject* Sender);
 
-    // True from the start of a scan or download until its handler has returned; a
-    // second one cannot start inside it.
-    bool WorkUnderWay() const { return workDepth_ > 0; }
-    // The search of the current reply; it sees across chunk boundaries.
-    ChunkSearch ReplySearch;
-    // Set by the data handler when the download file refused a chunk.
-    bool DownloadWriteFailed = false;
     // Lays the aligned controls out for the client area's size.
     void AlignControls();
 
@@ -125,7 +117,6 @@ class TFhtmlscanner : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    friend class WorkGuard;
     void createPictures();
     void createLabelAndLists();
     void createSocket();
@@ -148,19 +139,6 @@ class TFhtmlscanner : public QMainWindow {
     Qt::FocusPolicy fileBoxFocus_ = Qt::StrongFocus;
 
     QWidget* client_;
-    int workDepth_ = 0;
-};
-
-// Marks a scan or download as under way for its handler's lifetime.
-class WorkGuard {
-  public:
-    explicit WorkGuard(TFhtmlscanner* w) : w_(w) { ++w_->workDepth_; }
-    ~WorkGuard() { --w_->workDepth_; }
-    WorkGuard(const WorkGuard&) = delete;
-    WorkGuard& operator=(const WorkGuard&) = delete;
-
-  private:
-    TFhtmlscanner* w_;
 };
 
 extern TFhtmlscanner* Fhtmlscanner;
@@ -169,4 +147,3 @@ extern TFhtmlscanner* Fhtmlscanner;
 bool CheckUrl(const std::string& line);
 void AskContinueReporting();
 void ResetAfterKeep();
-void FinishDownload(QObject* Sender);

@@ -39,7 +39,8 @@ bool CheckUrl(const std::string& line) {
         // while the host name is looked up) must end this check, not be overwritten.
         UrlRec->StopRequested = false;
         UrlRec->SessionState = kSessionConnecting;
-        w->ReplySearch.Reset();
+        UrlRec->SessionEnd = TSessionEnd::Ordinary;
+        UrlRec->ReplySearch.Reset();
         socket->SConnect();
         if (socket->SocketHandle == -1) {
             return false;

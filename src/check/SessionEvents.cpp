@@ -35,7 +35,7 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         } catch (const rtl::EInOutError&) {
             // The file takes no more: writing the next chunks would only fail again, once
             // per chunk. The session ends here and the download reports it once.
-            DownloadWriteFailed = true;
+            UrlRec->SessionEnd = TSessionEnd::WriteRefused;
             UrlRec->SessionState = kSessionFinished;
             return;
         }
@@ -44,10 +44,10 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         const QString text = SearchText->text();
         const std::u16string_view source(reinterpret_cast<const char16_t*>(text.utf16()),
                                          static_cast<std::size_t>(text.size()));
-        if (!ReplySearch.SameSource(source)) {
-            ReplySearch.SetNeedle(rtl::Short(rtl::Encode(text)), source);
+        if (!UrlRec->ReplySearch.SameSource(source)) {
+            UrlRec->ReplySearch.SetNeedle(rtl::Short(rtl::Encode(text)), source);
         }
-        if (ReplySearch.Feed(chunk)) {
+        if (UrlRec->ReplySearch.Feed(chunk)) {
             UrlRec->Found = true;
             UrlRec->SessionState = kSessionFinished;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "check/ChunkSearch.h"
 #include "platform/rtl/TextFile.h"
 
 // Values of TUrlrec::SessionState.
@@ -13,6 +14,12 @@ inline constexpr std::int16_t kSessionConnecting = 0;
 inline constexpr std::int16_t kSessionRequestSent = 1;
 inline constexpr std::int16_t kSessionReceiving = 2;
 inline constexpr std::int16_t kSessionFinished = 3;
+
+// How the current session ended, where its caller must know more than the state 3 says.
+enum class TSessionEnd : std::uint8_t {
+    Ordinary,      // not ended yet, or ended by the find, the server, an error or a stop
+    WriteRefused,  // the download file took no more of the reply
+};
 
 class TUrlrec {
   public:
@@ -24,6 +31,10 @@ class TUrlrec {
     rtl::TTextFile DownloadFile;
     std::int16_t SessionState = kSessionConnecting;
     bool QuietErrors = false;
+    // The current session's own, reset with its state: the search of the reply, which
+    // sees across chunk boundaries, and how the session ended.
+    ChunkSearch ReplySearch;
+    TSessionEnd SessionEnd = TSessionEnd::Ordinary;
 };
 
 extern TUrlrec* UrlRec;

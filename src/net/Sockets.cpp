@@ -103,8 +103,6 @@ void TSockets::SConnect() {
         }
     } else {
         winsock::ioctlsocket(Socket(), winsock::FIONBIO, &NonBlockingValue);
-    }
-    if (!async) {
         StartTimer();
     }
     const int rc = winsock::connect(Socket(), reinterpret_cast<const winsock::sockaddr*>(&SockAddr),
@@ -199,29 +197,48 @@ void TSockets::StopTimer() {
     }
 }
 
+// The open session's guard. Notifications only note the time (NoteSessionSign); one timer,
+// armed for the nearer of the two bounds, compares against it when it fires.
+
 void TSockets::BeginSessionGuard() {
     guardedSocket_ = SocketHandle;
     sessionStart_ = lastSign_ = Clock::now();
     ArmSessionGuard(sessionStart_);
 }
 
-void TSockets::ArmSessionGuard(Clock::time_point now) {
-    using std::chrono::milliseconds;
+void TSockets::NoteSessionSign(std::uint16_t socket, std::uint16_t event) {
+    if (guardedSocket_ == -1 || socket != static_cast<std::uint16_t>(guardedSocket_)) {
+        return;
+    }
+    // After the close there is nothing left to wait for.
+    if (event == winsock::FD_CLOSE) {
+        EndSessionGuard();
+    } else {
+        lastSign_ = Clock::now();
+    }
+}
+
+std::optional<TSockets::Clock::time_point> TSockets::SessionDeadline() const {
     using std::chrono::seconds;
-    std::optional<Clock::duration> left;
+    std::optional<Clock::time_point> deadline;
     if (Timeout > 0) {
-        left = lastSign_ + seconds(Timeout) - now;
+        deadline = lastSign_ + seconds(Timeout);
     }
     if (SessionLimit > 0) {
-        const Clock::duration toLimit = sessionStart_ + seconds(SessionLimit) - now;
-        left = left ? std::min(*left, toLimit) : toLimit;
+        const Clock::time_point limit = sessionStart_ + seconds(SessionLimit);
+        deadline = deadline ? std::min(*deadline, limit) : limit;
     }
-    if (!left) {
+    return deadline;
+}
+
+void TSockets::ArmSessionGuard(Clock::time_point now) {
+    const std::optional<Clock::time_point> deadline = SessionDeadline();
+    if (!deadline) {
         KillTimer(kSessionTimerId);
         return;
     }
     // Rounded up, so that the timer does not come back a moment too early.
-    const auto ms = std::chrono::ceil<milliseconds>(*left).count();
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
     SetTimer(kSessionTimerId, static_cast<unsigned>(std::max<long long>(ms, 1)));
 }
 
@@ -231,10 +248,8 @@ void TSockets::SessionGuardExpired() {
         return;
     }
     const Clock::time_point now = Clock::now();
-    const bool silent = Timeout > 0 && now - lastSign_ >= std::chrono::seconds(Timeout);
-    const bool tooLong =
-        SessionLimit > 0 && now - sessionStart_ >= std::chrono::seconds(SessionLimit);
-    if (silent || tooLong) {
+    const std::optional<Clock::time_point> deadline = SessionDeadline();
+    if (deadline && now >= *deadline) {
         TimeoutReport(ErrorText(kTimedOut));  // ends the guard
         return;
     }
@@ -267,15 +282,7 @@ void TSockets::WndProc(TMessage& message) {
 void TSockets::WMUser(const TMessage& message) {
     const auto socket = static_cast<std::uint16_t>(message.WParam);
     const std::uint16_t event = LoWord(message.LParam);
-    // Every sign of life from the guarded session counts as such when the guard next looks;
-    // after the close there is nothing left to wait for.
-    if (guardedSocket_ != -1 && socket == static_cast<std::uint16_t>(guardedSocket_)) {
-        if (event == winsock::FD_CLOSE) {
-            EndSessionGuard();
-        } else {
-            lastSign_ = Clock::now();
-        }
-    }
+    NoteSessionSign(socket, event);
     if (event == winsock::FD_READ) {
         if (OnDataAvailable) {
             OnDataAvailable(this, socket);

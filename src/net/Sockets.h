@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui/WinControl.h"
@@ -88,10 +89,6 @@ class TSockets : public TWinControl {
     void WMTimer(WPARAM id);
     void TimeoutReport(const std::string& text);
     void ShowBox(const std::string& text, const std::string& caption);
-    void BeginSessionGuard();
-    void SessionGuardExpired();
-    void ArmSessionGuard(Clock::time_point now);
-    void EndSessionGuard();
 
     winsock::servent* ServEntry = nullptr;
     winsock::hostent* HostEntry = nullptr;
@@ -100,13 +97,20 @@ class TSockets : public TWinControl {
     winsock::WSADATA StartupData{};
     std::uint32_t NonBlockingValue = 1;  // 32 bits: ioctlsocket takes its address
 
-    // The open asynchronous session that the guard watches, or -1: a server that accepts
-    // and then neither answers nor closes, or never stops sending, must not hold the
-    // caller for ever. The guard reports once: the session's first report (an error, the
-    // time-out) or its close ends it, so it never speaks while the box or the question of
-    // that report is on the screen. Notifications only note the time; one timer, armed
-    // for the nearer of the two bounds, compares against it when it fires.
-    int guardedSocket_ = -1;
+    // The guard of the open asynchronous session: a server that accepts and then neither
+    // answers nor closes, or never stops sending, must not hold the caller for ever. It
+    // reports the time-out once, after Timeout seconds without a sign of life or
+    // SessionLimit seconds in all; the session's first report (an error, the time-out) or
+    // its close ends it, so it never speaks while the box or the question of that report
+    // is on the screen.
+    void BeginSessionGuard();
+    void NoteSessionSign(std::uint16_t socket, std::uint16_t event);
+    // When the guard reports unless a sign of life comes first; none without a bound.
+    std::optional<Clock::time_point> SessionDeadline() const;
+    void ArmSessionGuard(Clock::time_point now);
+    void SessionGuardExpired();
+    void EndSessionGuard();
+    int guardedSocket_ = -1;  // the socket it watches, or -1
     Clock::time_point sessionStart_{};
     Clock::time_point lastSign_{};
 };

@@ -1,13 +1,17 @@
 // The download of one result's page into a file.
+#include "results/Download.h"
+
 #include "app/Fwebscan.h"
 #include "check/UrlRec.h"
 #include "platform/rtl/Bytes.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
+#include "results/WorkGuard.h"
 
 void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
-    if (WorkUnderWay()) {
+    if (WorkGuard::UnderWay()) {
         return;
     }
     if (ListBox1->Count() == 0) {
@@ -24,47 +28,45 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
         return;
     }
     const std::string fileName = OpenDialog.FileName;
-    WorkGuard work(this);
-    bool fetched = false;
+    const std::string problem = "Problem downloading " + fileName;
+    const WorkGuard work;
     try {
         UrlRec->DownloadFile.Assign(fileName);
         UrlRec->DownloadFile.Rewrite();
         UrlRec->Downloading = true;
         UrlRec->QuietErrors = false;
-        DownloadWriteFailed = false;
         LookBusy(Sender);
         CheckUrl(line);
-        // A chunk the file refused ended the session; it fails the download like a file
-        // that cannot be made.
-        fetched = !DownloadWriteFailed;
-        if (fetched) {
-            FinishDownload(Sender);
-        }
     } catch (...) {
-        // Whatever went wrong, the file is closed and the window goes idle again below.
-        fetched = false;
+        // A file that cannot be made, or anything else that went wrong: the message, then
+        // the file is closed and the window goes idle. One message is enough, so how the
+        // closing went is not reported as well.
+        ShowMessage(problem);
+        FinishDownload(Sender);
+        return;
     }
-    if (!fetched) {
-        ShowMessage("Problem downloading " + fileName);
-        // One message is enough: a file that also fails to close says nothing more.
-        try {
-            FinishDownload(Sender);
-        } catch (...) {
-        }
+    if (FinishDownload(Sender) != TDownloadEnd::Saved) {
+        ShowMessage(problem);
     }
 }
 
-void FinishDownload(QObject* Sender) {
+TDownloadEnd FinishDownload(QObject* Sender) {
     if (!UrlRec->Downloading) {
-        return;
+        return TDownloadEnd::NotRunning;
     }
     UrlRec->Downloading = false;
+    bool closed = true;
     try {
         UrlRec->DownloadFile.Close();
-    } catch (...) {
-        // The window goes idle whether or not the file closed cleanly.
-        Fhtmlscanner->LookBusyFinished(Sender);
-        throw;
+    } catch (const rtl::EInOutError&) {
+        closed = false;
     }
     Fhtmlscanner->LookBusyFinished(Sender);
+    if (!closed) {
+        return TDownloadEnd::CloseFailed;
+    }
+    // A chunk the file refused ended the session: it fails the download like a file that
+    // cannot be made.
+    return UrlRec->SessionEnd == TSessionEnd::WriteRefused ? TDownloadEnd::WriteRefused
+                                                           : TDownloadEnd::Saved;
 }

@@ -7,14 +7,15 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
+#include "results/WorkGuard.h"
 
 void TFhtmlscanner::findbuttClick(QObject* Sender) {
     // The list stays open to Open and typing during a scan, which can enable this button
     // again; a scan inside a scan's wait would clear the results under it.
-    if (WorkUnderWay()) {
+    if (WorkGuard::UnderWay()) {
         return;
     }
-    WorkGuard work(this);
+    const WorkGuard work;
     ListBox1->Clear();
     const TPicture* tick = Ptick->Picture();
     const TPicture* cross = pCross->Picture();

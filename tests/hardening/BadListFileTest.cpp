@@ -28,6 +28,7 @@
 #include "net/Sockets.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/SpeedButton.h"
+#include "results/WorkGuard.h"
 #include "support/ListRules.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -215,7 +216,7 @@ TEST_P(BadListFileTest, AScanOfItFinishes) {
         EXPECT_EQ(others[1].text, kQuestion);
     }
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
-    EXPECT_FALSE(d->WorkUnderWay());
+    EXPECT_FALSE(WorkGuard::UnderWay());
     EXPECT_FALSE(d->Stop->isVisible());
     const std::vector<std::string> requests = found->Requests();
     // The servers' own ends of the connections close when they see the client go: they

@@ -27,6 +27,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "results/WorkGuard.h"
 #include "support/NginxServer.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -294,7 +295,7 @@ class FaultMatrixTest : public ::testing::TestWithParam<Fault> {
     void ExpectIdle() {
         EXPECT_FALSE(d->Stop->isVisible());
         EXPECT_TRUE(d->ListBox1->isEnabled());
-        EXPECT_FALSE(d->WorkUnderWay());
+        EXPECT_FALSE(WorkGuard::UnderWay());
         EXPECT_FALSE(UrlRec->Downloading);
         EXPECT_FALSE(UrlRec->DownloadFile.IsOpen());
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);

@@ -23,6 +23,7 @@
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
 #include "platform/ui/ListBox.h"
+#include "results/WorkGuard.h"
 #include "support/WindowDriver.h"
 
 extern char** environ;
@@ -182,7 +183,7 @@ TEST(SoakTest, FiveThousandMixedUrlsEndWithEveryLineInOrderAndNothingHeldBack) {
     EXPECT_EQ(answerer.Seen()[1].caption, "Warning");
     EXPECT_TRUE(UrlRec->QuietErrors);
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
-    EXPECT_FALSE(d->WorkUnderWay());
+    EXPECT_FALSE(WorkGuard::UnderWay());
     EXPECT_EQ(LeftOpen(before, OpenDescriptors()), "") << "descriptors left open";
 
     // What the result lines themselves take: the heap they give back when cleared.

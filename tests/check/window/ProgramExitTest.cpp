@@ -1,22 +1,18 @@
-// How the program ends: Exit in the middle of a host-name look-up, and the clean-up of
-// WinSock when the windows go at the end of main.
+// How the program ends: Exit in the middle of a host-name look-up. The clean-up of WinSock
+// at the end of the program's run is tested with the run itself (tests/app/StartupTest).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "RecordingWinSock.h"
-#include "app/AboutBox.h"
 #include "app/Fwebscan.h"
 #include "net/Sockets.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "platform/winsock/SystemWinSock.h"
-#include "platform/winsock/WinSockApi.h"
 #include "support/ModalAnswerer.h"
 
 namespace {
@@ -61,30 +57,6 @@ TEST(CheckUrlExit, ExitDuringAHostNameLookUpEndsTheProgramWithoutABox) {
             const int code = Application->Run();
             const bool prompt = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
             std::_Exit(code == 0 && !reported && !boxShown && prompt ? 0 : 3);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-// The program's end as main goes it: the windows are destroyed before main returns, and
-// the socket component's destruction cleans WinSock up once.
-TEST(ProgramEnd, ClosingTheProgramCleansWinSockUpOnce) {
-    PrepareExitTest();
-    EXPECT_EXIT(
-        {
-            RecordingWinSock recording;
-            winsock::ScopedApi api(recording);
-            // The start-up and the end of main.
-            auto* mainWindow = new TFhtmlscanner();
-            auto* about = new TAboutbx();
-            QTimer::singleShot(50, mainWindow,
-                               [mainWindow]() { mainWindow->ExitItemClick(mainWindow); });
-            const int code = Application->Run();
-            delete about;
-            delete mainWindow;
-            const auto cleanups =
-                std::count_if(recording.calls.begin(), recording.calls.end(),
-                              [](const std::string& c) { return c.rfind("WSACleanup", 0) == 0; });
-            std::_Exit(code == 0 && cleanups == 1 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "results/WorkGuard.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -63,7 +64,7 @@ class DownloadTest : public ::testing::Test {
         EXPECT_FALSE(UrlRec->Downloading);
         EXPECT_FALSE(UrlRec->DownloadFile.IsOpen());
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
-        EXPECT_FALSE(d->WorkUnderWay());
+        EXPECT_FALSE(WorkGuard::UnderWay());
     }
     // The download of AnyExceptionLeavesTheWindowIdleAndTheFileClosed: whether it caught
     // the throw and left what the user should see.
@@ -184,19 +185,35 @@ TEST_F(DownloadTest, AFileThatCannotBeMadeIsReportedAndNothingIsFetched) {
     ExpectIdle();
 }
 
-TEST_F(DownloadTest, AWriteThatFailsEndsTheDownloadWithOneMessage) {
-    // Every write to /dev/full fails as a full disk does.
-    ScriptedServer server("127.0.0.3", testserver::Reply(Page(200000, 3)));
+// Every write to /dev/full fails as a full disk does, once the file's buffer goes out: a
+// long reply is refused while it arrives, a short one only when the file is closed.
+TEST_F(DownloadTest, AFileThatTakesNoMoreEndsTheDownloadWithOneMessage) {
+    struct Case {
+        const char* name;
+        std::size_t replySize;
+        bool refusedWhileArriving;
+    };
+    const Case cases[] = {
+        {"the writes fail", 200000, true},
+        {"only the close fails", 100, false},
+    };
     Result("127.0.0.3/");
-    ModalAnswerer::Answer ok;
-    ok.button = QMessageBox::Ok;
-    const std::vector<SeenBox> seen = Download("/dev/full", ok);
-    QTest::qWait(100);
-    ASSERT_EQ(seen.size(), 2u) << "the dialog, then one message";
-    EXPECT_EQ(seen[1].text, "Problem downloading /dev/full");
-    EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
-    ExpectIdle();
-    EXPECT_TRUE(server.WaitClosedByClient(1)) << "the session was closed, not read to its end";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server("127.0.0.3", testserver::Reply(Page(c.replySize, 3)));
+        ModalAnswerer::Answer ok;
+        ok.button = QMessageBox::Ok;
+        const std::vector<SeenBox> seen = Download("/dev/full", ok);
+        QTest::qWait(100);
+        ASSERT_EQ(seen.size(), 2u) << "the dialog, then one message";
+        EXPECT_EQ(seen[1].text, "Problem downloading /dev/full");
+        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        ExpectIdle();
+        if (c.refusedWhileArriving) {
+            EXPECT_TRUE(server.WaitClosedByClient(1))
+                << "the session was closed, not read to its end";
+        }
+    }
 }
 
 TEST_F(DownloadTest, AnEmptyResultListGivesAMessageAndNoDialog) {

@@ -15,6 +15,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "results/WorkGuard.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -83,7 +84,7 @@ TEST_F(ScanTest, AFinishedScanLeavesTheIdleLookAndEmptyPanels) {
     EXPECT_TRUE(d->SpeedFalse->isEnabled());
     EXPECT_EQ(d->Clue->Caption(), "");
     EXPECT_EQ(d->Clue2->Caption(), "");
-    EXPECT_FALSE(d->WorkUnderWay());
+    EXPECT_FALSE(WorkGuard::UnderWay());
 }
 
 TEST_F(ScanTest, TheListShowsEveryResultLineWhenTheScanEnds) {
