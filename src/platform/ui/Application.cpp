@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -14,6 +15,10 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
+    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TApplication::WakeSatisfiedWait);
+    }
 }
 
 TApplication::~TApplication() {
@@ -38,41 +43,61 @@ void TApplication::ProcessMessages() {
 
 void TApplication::WaitUntil(const std::function<bool()>& done) {
     ProcessMessages();
-    if (done()) {
+    if (done() || quitting_) {
         return;
     }
-    // A loop of our own that CheckWaits ends after the message that satisfies `done`:
-    // processEvents(WaitForMoreEvents) would block for a further message under some
-    // event dispatchers even when the last one already ended the wait.
-    QEventLoop loop;
-    waits_.push_back({&done, &loop});
-    loop.exec();
-    waits_.pop_back();
+    // Each pass of the dispatcher returns once it has handled what woke it, so the
+    // condition is asked after every pass, and the wait ends without writing to the
+    // loop's wake-up descriptor as QEventLoop::quit would. A pass that is about to sleep
+    // after its posted events have satisfied the condition is interrupted instead
+    // (WakeSatisfiedWait).
+    waits_.push_back({&done, depth_});
+    struct Pop {
+        std::vector<Wait>& waits;
+        ~Pop() { waits.pop_back(); }
+    } pop{waits_};
+    while (!done() && !quitting_) {
+        processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+    }
 }
 
-void TApplication::CheckWaits() {
-    for (const Wait& w : waits_) {
-        if ((*w.done)()) {
-            w.loop->quit();
-        }
+void TApplication::WakeSatisfiedWait() {
+    // Only the pass that the innermost wait runs itself: a box or a wait nested inside it
+    // sleeps on its own, and the outer wait's turn comes when it returns.
+    if (waits_.empty() || waits_.back().depth != depth_ || !(*waits_.back().done)()) {
+        return;
+    }
+    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
+        dispatcher->interrupt();
     }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = false;
     const QEvent::Type type = event->type();
-    try {
-        result = QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        ShowException(e);
-    } catch (...) {
-        ShowException(std::runtime_error("Unknown exception"));
+    {
+        struct Depth {
+            int& depth;
+            ~Depth() { --depth; }
+        } depth{++depth_};
+        try {
+            result = QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+            ShowException(std::runtime_error("Unknown exception"));
+        }
     }
-    if (!waits_.empty()) {
-        CheckWaits();
-    } else if ((type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
-                type == QEvent::HoverMove) &&
-               !hintUpdateQueued_) {
+    if (type == QEvent::Quit && receiver == this && event->isAccepted()) {
+        // The application's loops are asked to end: so are the waits, now and until the
+        // main loop runs again, as the toolkit's own loops are.
+        quitting_ = true;
+    }
+    // While a wait runs the pointer gives no hint.
+    if (waits_.empty() &&
+        (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
+         type == QEvent::HoverMove) &&
+        !hintUpdateQueued_) {
         hintUpdateQueued_ = true;
         QTimer::singleShot(0, this, [this]() {
             hintUpdateQueued_ = false;
@@ -175,6 +200,7 @@ int TApplication::Run() {
     }
     if (!terminated_) {
         running_ = true;
+        quitting_ = false;
         exec();
         running_ = false;
     }

@@ -75,15 +75,19 @@ class TApplication : public QApplication {
   private:
     struct Wait {
         const std::function<bool()>* done;
-        QEventLoop* loop;
+        // How deep in notify the wait was called: its own passes run at that depth.
+        int depth;
     };
-    void CheckWaits();
+    void WakeSatisfiedWait();
 
     QString hint_;
     std::vector<Wait> waits_;
     bool hintUpdateQueued_ = false;
     bool running_ = false;
     bool terminated_ = false;
+    // A Quit reached the application: the waits end, as the toolkit's loops do.
+    bool quitting_ = false;
+    int depth_ = 0;
 };
 
 extern TApplication* Application;
