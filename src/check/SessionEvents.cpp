@@ -15,7 +15,7 @@
 
 void TFhtmlscanner::Sockets1SessionConnected(QObject*, std::uint16_t) {
     Clue->SetCaption(QStringLiteral("Requesting"));
-    Clue2->SetCaption(rtl::Decode(UrlRec->Path));
+    Clue2->SetCaptionBytes(UrlRec->Path);
     UrlRec->SessionState = kSessionRequestSent;
     Sockets1->SetText(RequestLine(UrlRec->Path));
     Clue->SetCaption(QStringLiteral("Request sent"));
@@ -27,7 +27,7 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
     }
     UrlRec->SessionState = kSessionReceiving;
     const std::string chunk = Sockets1->GetText();
-    Clue2->SetCaption(rtl::Decode(chunk));
+    Clue2->SetCaptionBytes(chunk);
     Clue->SetCaption(QStringLiteral("Data incoming "));
     if (UrlRec->Downloading) {
         try {

@@ -125,6 +125,38 @@ TEST_F(AccessibilityTest, TheCluePanelsAndTheStatusBarExposeTheirCaptions) {
     Application->SetHint("");
 }
 
+TEST_F(AccessibilityTest, AClueWrittenAsBytesIsHeardDecoded) {
+    d->ShowClues1->trigger();
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string heard;  // UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8", "gr\xc3\xbc\xc3\x9f Gott", "gr\xc3\xbc\xc3\x9f Gott"},
+        {"not UTF-8: Latin-1", "gr\xfc\xdf Gott", "gr\xc3\xbc\xc3\x9f Gott"},
+        {"the same bytes again", "gr\xfc\xdf Gott", "gr\xc3\xbc\xc3\x9f Gott"},
+        {"spaces round it", "  <html>  ", "<html>"},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->Clue2->SetCaptionBytes(c.bytes);
+        EXPECT_EQ(Name(d->Clue2), c.heard);
+        EXPECT_EQ(d->Clue2->Caption().trimmed().toStdString(), c.heard);
+    }
+    // Text and bytes in turn: each write replaces the one before.
+    d->Clue2->SetCaptionBytes("first");
+    d->Clue2->SetCaption("");
+    EXPECT_EQ(Name(d->Clue2), "");
+    d->Clue2->SetCaption("www.example.com");
+    d->Clue2->SetCaptionBytes("");
+    EXPECT_EQ(Name(d->Clue2), "");
+    d->Clue2->SetCaptionBytes("second");
+    d->Clue2->SetCaption("second");
+    EXPECT_EQ(Name(d->Clue2), "second");
+}
+
 TEST_F(AccessibilityTest, TheSocketComponentIsNotInTheTree) {
     bool socketSeen = false;
     bool resultsSeen = false;

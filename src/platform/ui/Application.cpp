@@ -38,23 +38,20 @@ void TApplication::ProcessMessages() {
 
 void TApplication::WaitUntil(const std::function<bool()>& done) {
     ProcessMessages();
-    if (done()) {
+    if (done() || quitting_) {
         return;
     }
-    // A loop of our own that CheckWaits ends after the message that satisfies `done`:
-    // processEvents(WaitForMoreEvents) would block for a further message under some
-    // event dispatchers even when the last one already ended the wait.
-    QEventLoop loop;
-    waits_.push_back({&done, &loop});
-    loop.exec();
-    waits_.pop_back();
-}
-
-void TApplication::CheckWaits() {
-    for (const Wait& w : waits_) {
-        if ((*w.done)()) {
-            w.loop->quit();
-        }
+    // Each pass of the dispatcher sleeps until something wakes it (a posted message writes
+    // its wake-up itself) and returns once it has handled what it found, so the condition
+    // is asked after every pass, and the wait ends without the write to the loop's wake-up
+    // descriptor that quitting a loop of its own would cost.
+    ++waits_;
+    struct Leave {
+        int& waits;
+        ~Leave() { --waits; }
+    } leave{waits_};
+    while (!done() && !quitting_) {
+        processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     }
 }
 
@@ -68,16 +65,21 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         ShowException(std::runtime_error("Unknown exception"));
     }
-    if (!waits_.empty()) {
-        CheckWaits();
-    } else if ((type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
-                type == QEvent::HoverMove) &&
-               !hintUpdateQueued_) {
+    if (type == QEvent::Quit && receiver == this && event->isAccepted()) {
+        // The application's loops are asked to end: so are the waits, now and until the
+        // main loop runs again, as the toolkit's own loops are.
+        quitting_ = true;
+    }
+    // While a wait runs the pointer gives no hint.
+    if (waits_ == 0 &&
+        (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
+         type == QEvent::HoverMove) &&
+        !hintUpdateQueued_) {
         hintUpdateQueued_ = true;
         QTimer::singleShot(0, this, [this]() {
             hintUpdateQueued_ = false;
             // While a menu is open its highlighted item gives the hint, not the pointer.
-            if (waits_.empty() && activePopupWidget() == nullptr) {
+            if (waits_ == 0 && activePopupWidget() == nullptr) {
                 UpdateHintFromPointer();
             }
         });
@@ -175,6 +177,7 @@ int TApplication::Run() {
     }
     if (!terminated_) {
         running_ = true;
+        quitting_ = false;
         exec();
         running_ = false;
     }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/rtl/Bytes.h"
 #include "platform/ui/Accessibility.h"
 
 namespace {
@@ -31,13 +32,44 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent) {
     UseProgramAccessibility();
 }
 
-void TPanel::SetCaption(const QString& caption) {
-    if (caption != caption_) {
-        caption_ = caption;
-        update();
-        AnnounceTextChange(this);
+QString TPanel::Caption() const {
+    if (!decoded_) {
+        caption_ = rtl::Decode(bytes_);
+        decoded_ = true;
     }
-    emit captionWritten(caption);
+    return caption_;
+}
+
+void TPanel::SetCaption(const QString& caption) {
+    // Bytes not yet decoded are compared without decoding them where the answer is plain.
+    const bool changed = !decoded_ && caption.isEmpty() ? !bytes_.empty() : caption != Caption();
+    fromBytes_ = false;
+    bytes_.clear();
+    decoded_ = true;
+    caption_ = caption;
+    if (changed) {
+        CaptionChanged();
+    }
+    emit captionWritten();
+}
+
+void TPanel::SetCaptionBytes(std::string_view bytes) {
+    // Against a caption given as text, only an empty one is compared without decoding;
+    // any other counts as changed, which at worst repaints the same text.
+    const bool changed = fromBytes_ ? bytes != bytes_ : !(bytes.empty() && caption_.isEmpty());
+    if (changed) {
+        fromBytes_ = true;
+        bytes_.assign(bytes);
+        caption_.clear();
+        decoded_ = bytes_.empty();
+        CaptionChanged();
+    }
+    emit captionWritten();
+}
+
+void TPanel::CaptionChanged() {
+    update();
+    AnnounceTextChange(this);
 }
 
 QRect TPanel::CaptionRect() const {
@@ -51,11 +83,12 @@ void TPanel::paintEvent(QPaintEvent*) {
     QRect r = rect();
     DrawBevel(p, r, BevelOuter, palette());
     DrawBevel(p, r, BevelInner, palette());
-    if (!caption_.isEmpty()) {
+    const QString caption = Caption();
+    if (!caption.isEmpty()) {
         p.setPen(palette().color(QPalette::ButtonText));
         p.setFont(font());
         const QRect text = CaptionRect();
         p.drawText(text, static_cast<int>(CaptionAlignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                   fontMetrics().elidedText(caption_, Qt::ElideRight, text.width()));
+                   fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
     }
 }

@@ -30,8 +30,9 @@ class CheckUrlTest : public ::testing::Test {
     // Every caption written to the step clue, in order.
     std::vector<std::string> RecordClues() {
         std::vector<std::string>* log = &clues;
-        QObject::connect(d->Clue, &TPanel::captionWritten,
-                         [log](const QString& c) { log->push_back(c.toStdString()); });
+        TPanel* clue = d->Clue;
+        QObject::connect(clue, &TPanel::captionWritten,
+                         [log, clue]() { log->push_back(clue->Caption().toStdString()); });
         return {};
     }
     WindowDriver d;
