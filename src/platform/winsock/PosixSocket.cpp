@@ -10,8 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "platform/winsock/WinSockErrors.h"
 
@@ -19,15 +22,51 @@ namespace winsock::posix {
 
 namespace {
 
+// The soft open-files limit, kept between readings: asking the kernel for it with every
+// socket costs a system call per connection. It is read again whenever a descriptor is
+// higher than any seen before, for descriptors climb towards the limit only that way,
+// and whenever the last reading is older than kLimitAge, because the limit can be lowered
+// while the program runs (by the program itself or from outside with prlimit) and a
+// lowered limit must soon keep its reserve free. A steady clock asks no system call.
+class OpenFilesLimit {
+  public:
+    // The limit as of now, or RLIM_INFINITY when there is none or it cannot be read.
+    rlim_t For(int fd) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (!read_ || fd > highest_ || now - readAt_ >= kLimitAge) {
+            ::rlimit limit{};
+            current_ = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+            readAt_ = now;
+            read_ = true;
+        }
+        highest_ = std::max(highest_, fd);
+        return current_;
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kLimitAge{100};
+    std::mutex mutex_;
+    bool read_ = false;
+    int highest_ = -1;
+    rlim_t current_ = RLIM_INFINITY;
+    std::chrono::steady_clock::time_point readAt_;
+};
+
+OpenFilesLimit& Limit() {
+    static OpenFilesLimit limit;
+    return limit;
+}
+
 // Whether `fd` is one of the reserved descriptors just below the soft limit. The kernel
 // hands out the lowest free descriptor, so a socket that lands there means that fewer
 // than the reserve are left.
 bool InReserve(int fd) {
-    ::rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    const rlim_t limit = Limit().For(fd);
+    if (limit == RLIM_INFINITY) {
         return false;
     }
-    return static_cast<rlim_t>(fd) + kDescriptorReserve >= limit.rlim_cur;
+    return static_cast<rlim_t>(fd) + kDescriptorReserve >= limit;
 }
 
 }  // namespace
