@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 std::string AsciiUpper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {
@@ -48,6 +44,7 @@ void ChunkSearch::SetNeedle(std::string_view needle) {
         return;
     }
     needle_ = AsciiUpper(needle);
+    keptSearched_ = false;
     window_.reserve(Kept() + kChunk);
     Trim();
 }
@@ -61,9 +58,16 @@ bool ChunkSearch::Feed(std::string_view chunk) {
     std::transform(window_.begin() + static_cast<std::ptrdiff_t>(start), window_.end(),
                    window_.begin() + static_cast<std::ptrdiff_t>(start),
                    [](char c) { return AsciiUpper(c); });
-    if (!needle_.empty() && window_.find(needle_) != std::string::npos) {
+    // A find that ends in the kept bytes would have been made when they were fed, unless
+    // the text has changed since: only the finds that reach into the new chunk are new.
+    std::size_t from = 0;
+    if (keptSearched_ && !needle_.empty()) {
+        from = start >= needle_.size() - 1 ? start - (needle_.size() - 1) : 0;
+    }
+    if (!needle_.empty() && window_.find(needle_, from) != std::string::npos) {
         found_ = true;
     }
+    keptSearched_ = true;
     Trim();
     return found_;
 }

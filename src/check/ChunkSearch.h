@@ -18,7 +18,9 @@
 #include <string_view>
 
 // Upper-cases the ASCII letters a to z only; every other byte stays as it is.
-char AsciiUpper(char c);
+inline char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 std::string AsciiUpper(std::string_view text);
 
 class ChunkSearch {
@@ -54,4 +56,5 @@ class ChunkSearch {
     bool haveSource_ = false;
     std::string window_;  // the kept bytes, then the current chunk; upper-cased
     bool found_ = false;
+    bool keptSearched_ = false;  // the kept bytes were searched for the present text
 };
