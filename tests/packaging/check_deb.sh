@@ -147,27 +147,25 @@ else
 fi
 
 desktop="$root/usr/share/applications/tarvolin.desktop"
+# expect_line FILE WHAT LINE: FILE has LINE as a whole line.
 expect_line() {
-  if grep -qxF -- "$1" "$desktop"; then pass "desktop entry: $1"; else fail "desktop entry lacks '$1'"; fi
+  if grep -qxF -- "$3" "$1"; then pass "$2: $3"; else fail "$2 lacks '$3'"; fi
 }
-expect_line '[Desktop Entry]'
-expect_line 'Type=Application'
-expect_line 'Name=Tarvolin'
-expect_line 'Exec=tarvolin'
-expect_line 'Icon=tarvolin'
-expect_line 'Categories=Network;'
+expect_line "$desktop" "desktop entry" '[Desktop Entry]'
+expect_line "$desktop" "desktop entry" 'Type=Application'
+expect_line "$desktop" "desktop entry" 'Name=Tarvolin'
+expect_line "$desktop" "desktop entry" 'Exec=tarvolin'
+expect_line "$desktop" "desktop entry" 'Icon=tarvolin'
+expect_line "$desktop" "desktop entry" 'Categories=Network;'
 comment=$(sed -n 's/^Comment=//p' "$desktop")
 check "desktop entry comment: $comment" test -n "$comment"
 
 # --- copyright -----------------------------------------------------------------------------
 copyright="$root/usr/share/doc/tarvolin/copyright"
-expect_copyright_line() {
-  if grep -qxF -- "$1" "$copyright"; then pass "copyright: $1"; else fail "copyright lacks '$1'"; fi
-}
-expect_copyright_line 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
-expect_copyright_line 'Files: *'
-expect_copyright_line 'Copyright: 2026 The Tarvolin developers'
-expect_copyright_line 'License: Expat'
+expect_line "$copyright" copyright 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+expect_line "$copyright" copyright 'Files: *'
+expect_line "$copyright" copyright 'Copyright: 2026 The Tarvolin developers'
+expect_line "$copyright" copyright 'License: Expat'
 check "LICENSE names The Tarvolin developers" \
   grep -qxF 'Copyright (c) 2026 The Tarvolin developers' "$source_dir/LICENSE"
 # The licence text of the copyright file, unfolded, is LICENSE's permission notice.

@@ -77,6 +77,15 @@ class WinSockLayer : public ::testing::Test {
         EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
         return s;
     }
+    // The same, sending the request once it is connected and reading nothing itself.
+    SOCKET OpenRequesting(RecordingWindow& w, const char* ip) {
+        w.onNotice = [](const Notice& n) {
+            if (n.event == FD_CONNECT) {
+                send(static_cast<SOCKET>(n.socket), "GET /\r\n", 7, 0);
+            }
+        };
+        return OpenAsync(w, ip);
+    }
 
     std::size_t baseline_ = 0;
     std::vector<SOCKET> opened_;
@@ -298,13 +307,7 @@ TEST_F(WinSockLayer, ReadNotificationsComeOneAtATimeAndTheCloseWaitsForTheData) 
     const std::string reply = Pattern(2000);
     ScriptedServer server("127.0.0.2", testserver::Reply(reply));
     RecordingWindow w;
-    SOCKET s = INVALID_SOCKET;
-    w.onNotice = [&](const Notice& n) {
-        if (n.event == FD_CONNECT) {
-            send(s, "GET /\r\n", 7, 0);
-        }
-    };
-    s = OpenAsync(w, "127.0.0.2");
+    const SOCKET s = OpenRequesting(w, "127.0.0.2");
     ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_READ) == 1; }));
     ASSERT_TRUE(server.WaitServed(1));
     Pump(Millis(200));
@@ -334,13 +337,7 @@ TEST_F(WinSockLayer, TheLoopSleepsWhileDataWaitsForItsRecv) {
     const std::string reply = Pattern(160 * 1024);
     ScriptedServer server("127.0.0.2", testserver::Reply(reply));
     RecordingWindow w;
-    SOCKET s = INVALID_SOCKET;
-    w.onNotice = [&](const Notice& n) {
-        if (n.event == FD_CONNECT) {
-            send(s, "GET /\r\n", 7, 0);
-        }
-    };
-    s = OpenAsync(w, "127.0.0.2");
+    OpenRequesting(w, "127.0.0.2");
     ASSERT_TRUE(WaitFor([&]() { return w.Count(FD_READ) == 1; }));
     Pump(Millis(100));
     int wakes = 0;
