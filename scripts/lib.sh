@@ -27,6 +27,7 @@ BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
   fonts-dejavu-core fonts-liberation)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 util-linux
   nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
-  lintian appstream man-db groff-base desktop-file-utils)
+  lintian appstream man-db groff-base desktop-file-utils
+  xvfb openbox dbus at-spi2-core x11-utils)
 
 jobs() { nproc 2>/dev/null || echo 2; }
