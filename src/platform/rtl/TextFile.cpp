@@ -176,7 +176,8 @@ void TTextFile::Close() {
     emptyFirst_ = false;
     note(std::fflush(f) != 0);
     // The new file's bytes are on the disk before its name is: after a crash the name
-    // holds the old file or the new one, never a new one without its bytes.
+    // holds the old file or the new one, never a new one without its bytes. A file system
+    // that keeps no such promise says EINVAL.
     if (!temporary_.empty() && error == 0 && ::fdatasync(::fileno(f)) != 0 && errno != EINVAL) {
         note(true);
     }

@@ -27,9 +27,9 @@ class TTextFile {
     const std::string& FileName() const { return name_; }
     // Opens the file for output, to be created or to have its contents replaced. A file
     // already there must be one that may be written; nothing of it changes before Close.
-    // Where its folder takes no new file, the bytes go straight into the file itself,
-    // which is emptied only when the first of them is written (or at Close); so they do
-    // into what is no plain file, such as a device.
+    // Two kinds are written straight into instead, as the only way there is: what is no
+    // plain file (a device, a pipe), and a file whose folder takes no new one, which is
+    // emptied only when the first byte is written (or at Close).
     void Rewrite();
     void Write(std::string_view bytes);
     // Writes out the buffer and puts the new file in place. The file counts as closed even
