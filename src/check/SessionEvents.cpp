@@ -56,6 +56,10 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
 }
 
 void TFhtmlscanner::Sockets1ErrorOccurred(QObject*, int Error, const std::string& Msg) {
+    // An error after the session's own end does not make that end a failure.
+    if (UrlRec->SessionState != kSessionFinished) {
+        UrlRec->SessionEnd = TSessionEnd::Failed;
+    }
     UrlRec->SessionState = kSessionFinished;
     constexpr int kTimedOut = 10060;
     if (Error != kTimedOut && !UrlRec->QuietErrors) {

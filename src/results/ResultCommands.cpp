@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "app/Fwebscan.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
@@ -30,11 +31,18 @@ void TFhtmlscanner::SaveItemClick(QObject*) {
     if (!SaveDialog.Execute()) {
         return;
     }
+    const std::string fileName = SaveDialog.FileName;
     rtl::TTextFile file;
-    file.Assign(SaveDialog.FileName);
-    file.Rewrite();
-    file.Write(ResultFileBytes(ListBox1->Lines()));
-    file.Close();
+    try {
+        file.Assign(fileName);
+        file.Rewrite();
+        file.Write(ResultFileBytes(ListBox1->Lines()));
+        file.Close();
+    } catch (const rtl::EInOutError& e) {
+        // The file that was there is as it was; the report says which file and why.
+        file.Discard();
+        throw rtl::EInOutError(e.Code, fileName + " was not saved: " + e.Message());
+    }
 }
 
 void TFhtmlscanner::SaveTrue1Click(QObject* Sender) {

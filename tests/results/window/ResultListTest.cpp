@@ -157,12 +157,13 @@ TEST_F(ResultListTest, ASaveThatFailsIsReportedAndTheWindowGoesOn) {
     Results({{"a", true}});
     d->SpeedTrue->click();
     ModalAnswerer answerer;
-    answerer.Act(ChooseFile(dir.Path("no/such/folder/r.url")).act).Press(QMessageBox::Ok);
+    const std::string path = dir.Path("no/such/folder/r.url");
+    answerer.Act(ChooseFile(path).act).Press(QMessageBox::Ok);
     Application->Title = "Tarvolin";
     // A click is a message: what its handler raises goes to the exception report.
     QTest::mouseClick(d->SaveBtn, Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[1].text, "File not found");
+    EXPECT_EQ(answerer.Seen()[1].text.toStdString(), path + " was not saved: File not found");
     EXPECT_EQ(answerer.Seen()[1].caption, "Tarvolin");
     EXPECT_EQ(answerer.Seen()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(d.UrlList(), std::vector<std::string>{"a"});
