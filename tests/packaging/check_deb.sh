@@ -78,13 +78,14 @@ copy_source "$two/tarvolin-$version"
 
 # --- build them -------------------------------------------------------------------------------
 # The program is compiled once per build, without the tests (the package's rules build
-# none). Both builds run at once, each with half the processors (at most 4): on a small
-# machine they take no longer than one after the other, on a larger one half as long.
+# none). Both builds run at once, each with half the processors (at most 3, six compilers
+# in all on a machine that others share): on a small machine they take no longer than one
+# after the other, on a larger one half as long.
 # SOURCE_DATE_EPOCH is not set here: dpkg-buildpackage takes it from debian/changelog.
 cores=$(nproc 2>/dev/null || echo 2)
 per_build=$((cores / 2))
 [ "$per_build" -ge 1 ] || per_build=1
-[ "$per_build" -le 4 ] || per_build=4
+[ "$per_build" -le 3 ] || per_build=3
 build() {
   (cd "$1/tarvolin-$version" &&
     env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="nocheck parallel=$per_build" \
