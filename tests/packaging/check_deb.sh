@@ -75,6 +75,10 @@ one="$work/one"
 two="$work/second-build/elsewhere"
 copy_source "$one/tarvolin-$version"
 copy_source "$two/tarvolin-$version"
+# A build folder left in a checkout, as scripts/test leaves one, stays out of the source
+# package (debian/source/options).
+mkdir -p "$one/tarvolin-$version/build/left-over"
+echo 'not part of the source' >"$one/tarvolin-$version/build/left-over/CMakeCache.txt"
 
 # --- build them -------------------------------------------------------------------------------
 # The program is compiled once per build, without the tests (the package's rules build
