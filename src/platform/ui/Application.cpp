@@ -1,6 +1,5 @@
 #include "platform/ui/Application.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -15,10 +14,6 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
-    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &TApplication::WakeSatisfiedWait);
-    }
 }
 
 TApplication::~TApplication() {
@@ -46,47 +41,29 @@ void TApplication::WaitUntil(const std::function<bool()>& done) {
     if (done() || quitting_) {
         return;
     }
-    // Each pass of the dispatcher returns once it has handled what woke it, so the
-    // condition is asked after every pass, and the wait ends without writing to the
-    // loop's wake-up descriptor as QEventLoop::quit would. A pass that is about to sleep
-    // after its posted events have satisfied the condition is interrupted instead
-    // (WakeSatisfiedWait).
-    waits_.push_back({&done, depth_});
-    struct Pop {
-        std::vector<Wait>& waits;
-        ~Pop() { waits.pop_back(); }
-    } pop{waits_};
+    // Each pass of the dispatcher sleeps until something wakes it (a posted message writes
+    // its wake-up itself) and returns once it has handled what it found, so the condition
+    // is asked after every pass, and the wait ends without the write to the loop's wake-up
+    // descriptor that quitting a loop of its own would cost.
+    ++waits_;
+    struct Leave {
+        int& waits;
+        ~Leave() { --waits; }
+    } leave{waits_};
     while (!done() && !quitting_) {
         processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
-    }
-}
-
-void TApplication::WakeSatisfiedWait() {
-    // Only the pass that the innermost wait runs itself: a box or a wait nested inside it
-    // sleeps on its own, and the outer wait's turn comes when it returns.
-    if (waits_.empty() || waits_.back().depth != depth_ || !(*waits_.back().done)()) {
-        return;
-    }
-    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
-        dispatcher->interrupt();
     }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = false;
     const QEvent::Type type = event->type();
-    {
-        struct Depth {
-            int& depth;
-            ~Depth() { --depth; }
-        } depth{++depth_};
-        try {
-            result = QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            ShowException(e);
-        } catch (...) {
-            ShowException(std::runtime_error("Unknown exception"));
-        }
+    try {
+        result = QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown exception"));
     }
     if (type == QEvent::Quit && receiver == this && event->isAccepted()) {
         // The application's loops are asked to end: so are the waits, now and until the
@@ -94,7 +71,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         quitting_ = true;
     }
     // While a wait runs the pointer gives no hint.
-    if (waits_.empty() &&
+    if (waits_ == 0 &&
         (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
          type == QEvent::HoverMove) &&
         !hintUpdateQueued_) {
@@ -102,7 +79,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         QTimer::singleShot(0, this, [this]() {
             hintUpdateQueued_ = false;
             // While a menu is open its highlighted item gives the hint, not the pointer.
-            if (waits_.empty() && activePopupWidget() == nullptr) {
+            if (waits_ == 0 && activePopupWidget() == nullptr) {
                 UpdateHintFromPointer();
             }
         });

@@ -6,9 +6,6 @@
 #include <QString>
 #include <functional>
 #include <string>
-#include <vector>
-
-class QEventLoop;
 
 // Message box flags and answers: the buttons and icon a box shows, and the button pressed.
 inline constexpr unsigned MB_OK = 0x00;
@@ -73,21 +70,14 @@ class TApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
-    struct Wait {
-        const std::function<bool()>* done;
-        // How deep in notify the wait was called: its own passes run at that depth.
-        int depth;
-    };
-    void WakeSatisfiedWait();
-
     QString hint_;
-    std::vector<Wait> waits_;
+    // How many waits are under way.
+    int waits_ = 0;
     bool hintUpdateQueued_ = false;
     bool running_ = false;
     bool terminated_ = false;
     // A Quit reached the application: the waits end, as the toolkit's loops do.
     bool quitting_ = false;
-    int depth_ = 0;
 };
 
 extern TApplication* Application;
