@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <QMessageBox>
-#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -105,9 +104,10 @@ void ScanUnderTheLimit(WindowDriver& d, int spare) {
     const rlimit saved = limit;
     limit.rlim_cur = static_cast<rlim_t>(limitAt);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    // The socket layer reads a lowered limit again within 100 ms, as it would one that is
-    // lowered from outside.
-    QTest::qWait(150);
+    // The socket layer reads a lowered limit again within 100 ms, as it must one that is
+    // lowered from outside. Slept, not waited with messages handled: the toolkit gets
+    // its descriptors only once a socket has been refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     d.Scan();
     ::setrlimit(RLIMIT_NOFILE, &saved);
 

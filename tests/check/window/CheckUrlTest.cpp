@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
@@ -372,6 +373,9 @@ TEST_F(CheckUrlTest, AConnectThatCompletesAfterTheTimeOutDoesNotBringTheSessionB
     bound.start(50);
     EXPECT_FALSE(CheckUrl("127.0.0.12/"));
     const auto after = Clock::now() - answered;
+    std::cout << "a connect made while the time-out's question is open: the check ended "
+              << std::chrono::duration<double, std::milli>(after).count()
+              << " ms after the answer\n";
     ASSERT_NE(answered, Clock::time_point{}) << "the question was not asked";
     EXPECT_EQ(acceptedWhileAsked, 1u) << "the connect did not complete while the question was open";
     EXPECT_FALSE(stoppedByTest) << "the check went on waiting after the question";

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -302,6 +303,8 @@ TEST_P(StopDuringALookUpTest, EndsTheCheckAtOnceAndReportsNothing) {
     d.Scan();
     const auto took = std::chrono::steady_clock::now() - stopped;
     ASSERT_NE(stopped, std::chrono::steady_clock::time_point{}) << "Stop was not pressed";
+    std::cout << GetParam().name << " during a silent look-up: the scan ended "
+              << std::chrono::duration<double, std::milli>(took).count() << " ms after it\n";
     EXPECT_LT(took, 500ms) << "the scan went on for " << std::chrono::duration<double>(took).count()
                            << " s after Stop";
     EXPECT_TRUE(UrlRec->StopRequested) << "the key did not stop the scan";
