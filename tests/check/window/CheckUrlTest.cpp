@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
@@ -334,6 +335,56 @@ TEST_F(CheckUrlTest, AnErrorBoxLeftOpenPastTheTimeOutGivesOneQuestion) {
     EXPECT_EQ(answerer.Seen()[1].text, kQuestion);
     EXPECT_EQ(openWhenAsked, 1) << "the question came while the error box was still open";
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+// The connection is made only after the time-out has been reported, while its question
+// is still on the screen (the server's accept queue is full for 1.5 s, so the kernel
+// sends the connect again): the session has ended and must stay ended. The late connect
+// sends no request and its socket is closed, and once the question is answered the check
+// ends, instead of waiting on with nothing left to end its wait.
+TEST_F(CheckUrlTest, AConnectThatCompletesAfterTheTimeOutDoesNotBringTheSessionBack) {
+    Script late = testserver::Silent();
+    late.queueFullFor = 1500ms;
+    ScriptedServer server("127.0.0.12", late);
+    d->Sockets1->Timeout = 1;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point answered{};
+    std::size_t acceptedWhileAsked = 0;
+    ModalAnswerer answerer;
+    answerer.Act([&](QWidget* box) {
+        box->setProperty("tvAnswered", true);
+        QTimer::singleShot(3000, box, [&, box]() {
+            acceptedWhileAsked = server.Accepted();
+            answered = Clock::now();
+            AnswerMessageBox(box, QMessageBox::Yes);
+        });
+    });
+    // A further question would find this answer and show up in the record.
+    answerer.Press(QMessageBox::Yes);
+    // The test's own bound: a check that waits on is stopped 5 s after the answer.
+    bool stoppedByTest = false;
+    QTimer bound;
+    QObject::connect(&bound, &QTimer::timeout, [&]() {
+        if (answered != Clock::time_point{} && Clock::now() - answered > 5s) {
+            stoppedByTest = true;
+            UrlRec->StopRequested = true;
+        }
+    });
+    bound.start(50);
+    EXPECT_FALSE(CheckUrl("127.0.0.12/"));
+    const auto after = Clock::now() - answered;
+    std::cout << "a connect made while the time-out's question is open: the check ended "
+              << std::chrono::duration<double, std::milli>(after).count()
+              << " ms after the answer\n";
+    ASSERT_NE(answered, Clock::time_point{}) << "the question was not asked";
+    EXPECT_EQ(acceptedWhileAsked, 1u) << "the connect did not complete while the question was open";
+    EXPECT_FALSE(stoppedByTest) << "the check went on waiting after the question";
+    EXPECT_LT(after, 1s);
+    ASSERT_EQ(answerer.Seen().size(), 1u) << "the question, and no error box";
+    EXPECT_EQ(answerer.Seen()[0].caption, "Warning");
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    ASSERT_TRUE(server.WaitClosedByClient(1));
+    EXPECT_EQ(server.Requests().at(0), "") << "the ended session sent its request";
 }
 
 // A server that keeps sending and never closes, as a radio stream does: the check in a
