@@ -24,7 +24,11 @@ std::string OwnMountNamespace() {
         if (::unshare(CLONE_NEWNS) != 0) {
             return Failure("no mount namespace of its own (run inside scripts/netns): unshare");
         }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        // In a chroot the root is no mount of its own, and saying so of it fails with
+        // EINVAL. The disk is mounted all the same: the mounts outside the chroot are out of
+        // reach, and what a mount here reaches, the unmount at the end reaches as well.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 &&
+            errno != EINVAL) {
             return Failure("the mounts cannot be made private");
         }
         return std::string();
