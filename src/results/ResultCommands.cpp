@@ -25,6 +25,15 @@ std::vector<std::string> LinesWhere(const TListBox* list, const std::function<bo
     return lines;
 }
 
+// The selected lines, in order, with the selection read once.
+std::vector<std::string> SelectedLines(const TListBox* list) {
+    std::vector<std::string> lines;
+    for (int i : list->SelectedIndexes()) {
+        lines.push_back(list->Item(i));
+    }
+    return lines;
+}
+
 }  // namespace
 
 void TFhtmlscanner::SaveItemClick(QObject*) {
@@ -68,7 +77,7 @@ void TFhtmlscanner::SaveSelected1Click(QObject*) {
         return;
     }
     FileBox->Clear();
-    FileBox->Assign(LinesWhere(ListBox1, [this](int i) { return ListBox1->Selected(i); }));
+    FileBox->Assign(SelectedLines(ListBox1));
     ResetAfterKeep();
 }
 
@@ -94,10 +103,7 @@ void TFhtmlscanner::Copy1Click(QObject*) {
     if (ListBox1->SelCount() == 0) {
         return;
     }
-    for (int i = 0; i < ListBox1->Count(); ++i) {
-        if (ListBox1->Selected(i)) {
-            bMemo->Add(ListBox1->Item(i));
-        }
-    }
+    // The memo takes the lines at once and lays them out once.
+    bMemo->Assign(SelectedLines(ListBox1));
     bMemo->CopyAllToClipboard();
 }
