@@ -13,7 +13,29 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
 
+namespace {
+
+// A session that has ended (its text found, its server's close, an error or a time-out
+// reported) stays ended. What of it comes later, while the box or the question of its
+// report is still on the screen, must not bring it back: a connect would start it anew
+// with nothing left to end the wait (the socket's guard ends with its report). So it is
+// dropped, and the socket is closed.
+bool DropWhenEnded(TSockets* sockets) {
+    if (UrlRec->SessionState != kSessionFinished) {
+        return false;
+    }
+    if (sockets->SocketHandle != -1) {
+        sockets->Disconnect();
+    }
+    return true;
+}
+
+}  // namespace
+
 void TFhtmlscanner::Sockets1SessionConnected(QObject*, std::uint16_t) {
+    if (DropWhenEnded(Sockets1)) {
+        return;
+    }
     Clue->SetCaption(QStringLiteral("Requesting"));
     Clue2->SetCaptionBytes(UrlRec->Path);
     UrlRec->SessionState = kSessionRequestSent;
@@ -22,7 +44,7 @@ void TFhtmlscanner::Sockets1SessionConnected(QObject*, std::uint16_t) {
 }
 
 void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
-    if (UrlRec->SessionState == kSessionFinished) {
+    if (DropWhenEnded(Sockets1)) {
         return;
     }
     UrlRec->SessionState = kSessionReceiving;
@@ -56,6 +78,10 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
 }
 
 void TFhtmlscanner::Sockets1ErrorOccurred(QObject*, int Error, const std::string& Msg) {
+    // An error after the session's own end does not make that end a failure.
+    if (UrlRec->SessionState != kSessionFinished) {
+        UrlRec->SessionEnd = TSessionEnd::Failed;
+    }
     UrlRec->SessionState = kSessionFinished;
     constexpr int kTimedOut = 10060;
     if (Error != kTimedOut && !UrlRec->QuietErrors) {
@@ -67,6 +93,9 @@ void TFhtmlscanner::Sockets1ErrorOccurred(QObject*, int Error, const std::string
 }
 
 void TFhtmlscanner::Sockets1SessionClosed(QObject*, std::uint16_t) {
+    if (DropWhenEnded(Sockets1)) {
+        return;
+    }
     UrlRec->SessionState = kSessionFinished;
     Clue->SetCaption(QStringLiteral("Closing session"));
 }

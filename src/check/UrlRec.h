@@ -17,7 +17,8 @@ inline constexpr std::int16_t kSessionFinished = 3;
 
 // How the current session ended, where its caller must know more than the state 3 says.
 enum class TSessionEnd : std::uint8_t {
-    Ordinary,      // not ended yet, or ended by the find, the server, an error or a stop
+    Ordinary,      // not ended yet, or ended by the find, the server or a stop
+    Failed,        // an error was reported while the session was still running
     WriteRefused,  // the download file took no more of the reply
 };
 

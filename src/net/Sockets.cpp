@@ -121,9 +121,7 @@ void TSockets::Disconnect() {
     if (NonBlockingValue == 1) {
         winsock::WSAAsyncSelect(s, Handle(), WM_USER, 0);
     }
-    if (winsock::WSAIsBlocking()) {
-        winsock::WSACancelBlockingCall();
-    }
+    CancelBlockingCall();
     winsock::shutdown(s, winsock::SD_BOTH);
     // Drop what is unsent and reset at once instead of lingering.
     const winsock::linger reset{1, 0};
@@ -133,6 +131,12 @@ void TSockets::Disconnect() {
         SocketError("Disconnect (closesocket)");
     }
     SocketHandle = -1;
+}
+
+void TSockets::CancelBlockingCall() {
+    if (winsock::WSAIsBlocking()) {
+        winsock::WSACancelBlockingCall();
+    }
 }
 
 void TSockets::SetText(const std::string& S) {

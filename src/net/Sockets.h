@@ -41,6 +41,10 @@ class TSockets : public TWinControl {
     void SConnect();
     // Closes the socket at once (a reset) and sets SocketHandle to -1.
     void Disconnect();
+    // Ends the WinSock call that is waiting, if one is: SConnect's host-name look-up, or
+    // a connect, send or receive in blocking mode. The call returns as interrupted and
+    // reports nothing; a look-up's answer that comes later is dropped.
+    void CancelBlockingCall();
     // The property Text: writing sends every byte, reading makes one receive of at most
     // 255 bytes ("" when nothing could be read).
     void SetText(const std::string& S);

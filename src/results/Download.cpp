@@ -5,6 +5,7 @@
 #include "check/UrlRec.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
@@ -38,35 +39,56 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
         LookBusy(Sender);
         CheckUrl(line);
     } catch (...) {
-        // A file that cannot be made, or anything else that went wrong: the message, then
-        // the file is closed and the window goes idle. One message is enough, so how the
-        // closing went is not reported as well.
+        // A file that cannot be made, or anything else that went wrong: whatever arrived
+        // is given up, so the chosen file is as it was; the message, then the window goes
+        // idle. One message is enough.
+        UrlRec->DownloadFile.Discard();
         ShowMessage(problem);
         FinishDownload(Sender);
         return;
     }
-    if (FinishDownload(Sender) != TDownloadEnd::Saved) {
+    const TDownloadEnd end = FinishDownload(Sender);
+    // A session that failed or brought nothing has said so itself, or had nothing to say.
+    if (end == TDownloadEnd::WriteRefused || end == TDownloadEnd::CloseFailed) {
         ShowMessage(problem);
     }
 }
+
+namespace {
+
+TDownloadEnd HowTheSessionEnded(const rtl::TTextFile& file) {
+    if (!file.IsOpen()) {
+        return TDownloadEnd::Failed;
+    }
+    switch (UrlRec->SessionEnd) {
+        case TSessionEnd::WriteRefused:
+            return TDownloadEnd::WriteRefused;
+        case TSessionEnd::Failed:
+            return file.Written() == 0 ? TDownloadEnd::NothingCame : TDownloadEnd::Failed;
+        case TSessionEnd::Ordinary:
+            return file.Written() == 0 ? TDownloadEnd::NothingCame : TDownloadEnd::Saved;
+    }
+    return TDownloadEnd::Failed;
+}
+
+}  // namespace
 
 TDownloadEnd FinishDownload(QObject* Sender) {
     if (!UrlRec->Downloading) {
         return TDownloadEnd::NotRunning;
     }
     UrlRec->Downloading = false;
-    bool closed = true;
-    try {
-        UrlRec->DownloadFile.Close();
-    } catch (const rtl::EInOutError&) {
-        closed = false;
+    rtl::TTextFile& file = UrlRec->DownloadFile;
+    TDownloadEnd end = HowTheSessionEnded(file);
+    if (end == TDownloadEnd::Saved) {
+        try {
+            file.Close();
+        } catch (const rtl::EInOutError&) {
+            end = TDownloadEnd::CloseFailed;
+        }
+    } else {
+        file.Discard();
     }
     Fhtmlscanner->LookBusyFinished(Sender);
-    if (!closed) {
-        return TDownloadEnd::CloseFailed;
-    }
-    // A chunk the file refused ended the session: it fails the download like a file that
-    // cannot be made.
-    return UrlRec->SessionEnd == TSessionEnd::WriteRefused ? TDownloadEnd::WriteRefused
-                                                           : TDownloadEnd::Saved;
+    return end;
 }

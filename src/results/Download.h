@@ -2,13 +2,19 @@
 // The download's closing step, and how a download ended.
 class QObject;
 
+// The page goes to a new file beside the chosen one, which takes the chosen file's place
+// only when something arrived and the download ended as the user means it to: the server
+// closed, or Stop was pressed. In every other end the chosen file stays as it was (or is
+// not made) and the new file goes.
 enum class TDownloadEnd {
     NotRunning,    // no download's file was open: nothing to finish
-    Saved,         // the file holds the reply as it arrived, and is closed
-    WriteRefused,  // the file took no more of the reply; the session ended there
-    CloseFailed,   // the file did not close cleanly
+    Saved,         // the chosen file holds the reply as it arrived, to its end or a Stop
+    NothingCame,   // not one byte arrived
+    Failed,        // an error ended the session, or the download was given up
+    WriteRefused,  // the new file took no more of the reply; the session ended there
+    CloseFailed,   // the new file could not be written out or put in place
 };
 
-// Ends the running download: closes its file and puts the idle look back, whether or not
-// the file closed cleanly. A file that fails to close is an outcome here, not a throw.
+// Ends the running download: puts its file in place or gives it up, and puts the idle
+// look back whatever happened. A file that fails to close is an outcome here, not a throw.
 TDownloadEnd FinishDownload(QObject* Sender);

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "app/Fwebscan.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
@@ -24,17 +25,33 @@ std::vector<std::string> LinesWhere(const TListBox* list, const std::function<bo
     return lines;
 }
 
+// The selected lines, in order, with the selection read once.
+std::vector<std::string> SelectedLines(const TListBox* list) {
+    std::vector<std::string> lines;
+    for (int i : list->SelectedIndexes()) {
+        lines.push_back(list->Item(i));
+    }
+    return lines;
+}
+
 }  // namespace
 
 void TFhtmlscanner::SaveItemClick(QObject*) {
     if (!SaveDialog.Execute()) {
         return;
     }
+    const std::string fileName = SaveDialog.FileName;
     rtl::TTextFile file;
-    file.Assign(SaveDialog.FileName);
-    file.Rewrite();
-    file.Write(ResultFileBytes(ListBox1->Lines()));
-    file.Close();
+    try {
+        file.Assign(fileName);
+        file.Rewrite();
+        file.Write(ResultFileBytes(ListBox1->Lines()));
+        file.Close();
+    } catch (const rtl::EInOutError& e) {
+        // The file that was there is as it was; the report says which file and why.
+        file.Discard();
+        throw rtl::EInOutError(e.Code, fileName + " was not saved: " + e.Message());
+    }
 }
 
 void TFhtmlscanner::SaveTrue1Click(QObject* Sender) {
@@ -60,7 +77,7 @@ void TFhtmlscanner::SaveSelected1Click(QObject*) {
         return;
     }
     FileBox->Clear();
-    FileBox->Assign(LinesWhere(ListBox1, [this](int i) { return ListBox1->Selected(i); }));
+    FileBox->Assign(SelectedLines(ListBox1));
     ResetAfterKeep();
 }
 
@@ -86,10 +103,7 @@ void TFhtmlscanner::Copy1Click(QObject*) {
     if (ListBox1->SelCount() == 0) {
         return;
     }
-    for (int i = 0; i < ListBox1->Count(); ++i) {
-        if (ListBox1->Selected(i)) {
-            bMemo->Add(ListBox1->Item(i));
-        }
-    }
+    // The memo takes the lines at once and lays them out once.
+    bMemo->Assign(SelectedLines(ListBox1));
     bMemo->CopyAllToClipboard();
 }

@@ -48,6 +48,10 @@ void TFhtmlscanner::StopClick(QObject* Sender) {
     Clue->SetCaption(QStringLiteral("Stopping"));
     if (Sockets1->SocketHandle != -1) {
         Sockets1->Disconnect();
+    } else {
+        // No socket yet: the check may be waiting for its host name, which a silent
+        // name server answers only after its own time-out. Stop ends that wait now.
+        Sockets1->CancelBlockingCall();
     }
     LookBusyFinished(Sender);
 }

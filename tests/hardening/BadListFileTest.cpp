@@ -4,9 +4,7 @@
 // finishes, and a file that cannot be read says "Cannot access that file".
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -29,6 +27,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/SpeedButton.h"
 #include "results/WorkGuard.h"
+#include "support/AsAnyUser.h"
 #include "support/ListRules.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -242,36 +241,6 @@ TEST_P(BadListFileTest, AScanOfItFinishes) {
 INSTANTIATE_TEST_SUITE_P(Files, BadListFileTest, ::testing::ValuesIn(BadFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Takes from this thread the capabilities that let root read any file, for as long as it
-// lives: the window's loading runs on this thread, so it then meets the permission bits
-// as any user does. Nothing changes for a user who never had them.
-class WithoutReadOverride {
-  public:
-    WithoutReadOverride() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        if (::syscall(SYS_capget, &header_, saved_) != 0) {
-            return;
-        }
-        __user_cap_data_struct lowered[2];
-        std::memcpy(lowered, saved_, sizeof lowered);
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        changed_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~WithoutReadOverride() {
-        if (changed_) {
-            ::syscall(SYS_capset, &header_, saved_);
-        }
-    }
-    WithoutReadOverride(const WithoutReadOverride&) = delete;
-    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
-
-  private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool changed_ = false;
-};
-
 class UnreadableListFileTest : public ::testing::Test {
   protected:
     WindowDriver d;
@@ -282,7 +251,7 @@ TEST_F(UnreadableListFileTest, AFileWithoutReadPermissionSaysSoAndKeepsTheOldLin
     d.Open(dir.Write("good.url", "kept.example/\n"));
     const std::string path = dir.Write("secret.url", "127.0.0.2/never-read\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
-    WithoutReadOverride asAnyUser;
+    AsAnyUser asAnyUser;
     const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (probe >= 0) {
         ::close(probe);

@@ -32,6 +32,7 @@ namespace {
 using testserver::ScriptedServer;
 
 constexpr const char* kSpareVariable = "TARVOLIN_TEST_SPARE_DESCRIPTORS";
+constexpr const char* kShortagesVariable = "TARVOLIN_TEST_SHORTAGES";
 constexpr int kReserve = 16;  // what the socket layer keeps for the toolkit
 constexpr int kLines = 30;
 
@@ -79,22 +80,9 @@ int FillHolesAndFindTop() {
     }
 }
 
-// The child: the scan under the tight limit. It runs only when the parent starts it.
-TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
-    const char* spareText = std::getenv(kSpareVariable);
-    if (spareText == nullptr) {
-        GTEST_SKIP() << "run by DescriptorLimitTest in a process of its own";
-    }
-    const int spare = std::atoi(spareText);
-    WindowDriver d;
-    TempDir dir;
-    std::string list;
-    for (int i = 0; i < kLines; ++i) {
-        list += Line(i) + "\r\n";
-    }
-    d.Open(dir.Write("list.url", list));
-    d.Type("needle");
-
+// One scan of the list with the soft limit `spare` descriptors above what the process
+// holds now; the limit is put back afterwards.
+void ScanUnderTheLimit(WindowDriver& d, int spare) {
     const int top = FillHolesAndFindTop();
     // The sanitizers' own checks probe memory through a pipe: in that build they get the
     // two descriptors it takes on top, or their probe fails and they report a fault that
@@ -116,6 +104,10 @@ TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
     const rlimit saved = limit;
     limit.rlim_cur = static_cast<rlim_t>(limitAt);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    // The socket layer reads a lowered limit again within 100 ms, as it must one that is
+    // lowered from outside. Slept, not waited with messages handled: the toolkit gets
+    // its descriptors only once a socket has been refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     d.Scan();
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
@@ -149,9 +141,45 @@ TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
         << "a box was shown while a socket held one of the toolkit's descriptors";
 }
 
-// Runs the child with `spare` descriptors above what it holds; its exit status, or -1
-// when it had to be killed.
-int RunChild(int spare) {
+// The child: the scan under the tight limit, as many times as the parent says, with a
+// scan under the usual limit between them, as when a limit lowered from outside is
+// raised again and later lowered once more. It runs only when the parent starts it.
+TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
+    const char* spareText = std::getenv(kSpareVariable);
+    if (spareText == nullptr) {
+        GTEST_SKIP() << "run by DescriptorLimitTest in a process of its own";
+    }
+    const int spare = std::atoi(spareText);
+    const char* roundsText = std::getenv(kShortagesVariable);
+    const int shortages = roundsText != nullptr ? std::atoi(roundsText) : 1;
+    WindowDriver d;
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < kLines; ++i) {
+        list += Line(i) + "\r\n";
+    }
+    d.Open(dir.Write("list.url", list));
+    d.Type("needle");
+    for (int round = 0; round < shortages; ++round) {
+        SCOPED_TRACE("shortage " + std::to_string(round + 1));
+        if (round > 0) {
+            ModalAnswerer answerer;
+            for (int i = 0; i < 2 * kLines; ++i) {
+                answerer.Act([](QWidget* w) { AnswerMessageBox(w, QMessageBox::Yes); });
+            }
+            d.Scan();
+            ASSERT_EQ(d.Marks().size(), static_cast<std::size_t>(kLines));
+        }
+        ScanUnderTheLimit(d, spare);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Runs the child with `spare` descriptors above what it holds, `shortages` times; its
+// exit status, or -1 when it had to be killed.
+int RunChild(int spare, int shortages = 1) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> args = {self, "--gtest_filter=DescriptorLimitChild.*"};
     std::vector<char*> argv;
@@ -164,6 +192,7 @@ int RunChild(int spare) {
         env.emplace_back(*e);
     }
     env.push_back(std::string(kSpareVariable) + "=" + std::to_string(spare));
+    env.push_back(std::string(kShortagesVariable) + "=" + std::to_string(shortages));
     std::vector<char*> envp;
     for (std::string& e : env) {
         envp.push_back(e.data());
@@ -193,6 +222,16 @@ TEST_P(DescriptorLimitTest, EveryLineIsMarkedAndEveryBoxShows) {
     ScriptedServer found("127.0.0.2", testserver::Reply("a needle in a page"));
     ScriptedServer hay("127.0.0.3", testserver::Reply("only hay"));
     const int status = RunChild(GetParam());
+    EXPECT_NE(status, -1) << "the child froze";
+    EXPECT_EQ(status, 0) << "the child failed or aborted (its output is above)";
+}
+
+// The reserve given back at the first shortage is taken again once descriptors are free,
+// so a second shortage finds it too.
+TEST_P(DescriptorLimitTest, ASecondShortageFindsTheReserveAgain) {
+    ScriptedServer found("127.0.0.2", testserver::Reply("a needle in a page"));
+    ScriptedServer hay("127.0.0.3", testserver::Reply("only hay"));
+    const int status = RunChild(GetParam(), 2);
     EXPECT_NE(status, -1) << "the child froze";
     EXPECT_EQ(status, 0) << "the child failed or aborted (its output is above)";
 }

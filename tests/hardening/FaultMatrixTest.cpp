@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -104,6 +105,9 @@ struct Fault {
     std::string line;                   // the URL line
     End end;
     bool found;  // the scan's mark is the tick
+    // The download's file is made: the session ended by the server's close or by Stop,
+    // with something received. Otherwise no file of the chosen name is made.
+    bool saved;
     // What the user is shown while errors are reported: one of these.
     std::vector<std::vector<Box>> shown;
     // What the user is shown once the answer No has silenced errors.
@@ -194,48 +198,49 @@ std::vector<Fault> Faults() {
     // clang-format off
     return {
         // name, server, its script, the bytes it sends before the end, the line, how the
-        // check ends, the scan's mark, what is shown, what is shown once errors are silenced
+        // check ends, the scan's mark, whether the download's file is made, what is shown,
+        // what is shown once errors are silenced
         {"refused", Server::None, nullptr, Nothing, "127.0.0.9/page",
-         End::ByItself, false, {{ErrorBox(10061, "Connection refused"), kAsked}}, {}},
+         End::ByItself, false, false, {{ErrorBox(10061, "Connection refused"), kAsked}}, {}},
         // The close can meet the request on its way, and the request then comes back as a
         // reset: which of the two the client sees is up to the network.
         {"closes_at_once", Server::Scripted, testserver::CloseOnAccept, Nothing, here + "/page",
-         End::ByItself, false, {{}, reset}, {}},
+         End::ByItself, false, false, {{}, reset}, {}},
         // A reset once the part has been read, and one right behind the part, while the
         // client still has bytes of it to read.
         {"reset_mid_reply", Server::Scripted, [] { return ResetAfter(ResetPart(), 100ms); },
          ResetPart, here + "/page",
-         End::ByItself, false, {reset}, {}},
+         End::ByItself, false, false, {reset}, {}},
         {"reset_right_behind_the_part", Server::Scripted,
          [] { return ResetAfter(ResetPart(), 0ms); }, ResetPart, here + "/page",
-         End::ByItself, false, {reset}, {}},
+         End::ByItself, false, false, {reset}, {}},
         {"reset_after_a_mebibyte", Server::Scripted,
          [] { return ResetAfter(BigPart(), 1000ms); }, BigPart, here + "/page",
-         End::ByItself, false, {reset}, {}},
+         End::ByItself, false, false, {reset}, {}},
         {"one_byte_at_a_time", Server::Scripted,
          [] { return testserver::Pieces(SlowPage(), 1, 2ms); }, SlowPage, here + "/slow",
-         End::ByItself, true, {{}}, {}},
+         End::ByItself, true, true, {{}}, {}},
         {"nul_and_8bit_bytes", Server::Scripted, [] { return testserver::Reply(EightBitPage()); },
          EightBitPage, here + "/bin",
-         End::ByItself, true, {{}}, {}},
+         End::ByItself, true, true, {{}}, {}},
         {"reply_of_64_mib", Server::Scripted, [] { return testserver::Reply(HugePage()); },
          HugePage, here + "/huge",
-         End::ByItself, true, {{}}, {}},
+         End::ByItself, true, true, {{}}, {}},
         {"silent_until_time_out", Server::Scripted, testserver::Silent, Nothing, here + "/",
-         End::ByTimeOut, false, {{kAsked}}, {}},
+         End::ByTimeOut, false, false, {{kAsked}}, {}},
         {"part_then_silent_until_time_out", Server::Scripted,
          [] { return SilentAfter("first part;"); }, [] { return std::string("first part;"); },
          here + "/",
-         End::ByTimeOut, false, {{kAsked}}, {}},
+         End::ByTimeOut, false, false, {{kAsked}}, {}},
         {"silent_until_stop", Server::Scripted, testserver::Silent, Nothing, here + "/",
-         End::ByStop, false, {{}}, {}},
+         End::ByStop, false, false, {{}}, {}},
         {"unresolvable_host", Server::None, nullptr, Nothing, "no-such-host.invalid/page",
-         End::ByItself, false, {{ErrorBox(666, "Cannot convert host address"), kAsked}}, {}},
+         End::ByItself, false, false, {{ErrorBox(666, "Cannot convert host address"), kAsked}}, {}},
         // Refused before any socket exists: this box is not one of the silenced errors.
         {"empty_host", Server::None, nullptr, Nothing, "http:///just/a/path",
-         End::ByItself, false, {{kNoAddress}}, {kNoAddress}},
+         End::ByItself, false, false, {{kNoAddress}}, {kNoAddress}},
         {"real_nginx", Server::Nginx, nullptr, NginxPage, here + "/page.html",
-         End::ByItself, true, {{}}, {}},
+         End::ByItself, true, true, {{}}, {}},
     };
     // clang-format on
 }
@@ -407,7 +412,14 @@ TEST_P(FaultMatrixTest, Download) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_FALSE(answerer.Seen().empty());
     EXPECT_EQ(answerer.Seen()[0].objectName, "OpenDialog");
-    EXPECT_EQ(Difference(ReadFileBytes(path), f.sent()), "");
+    // The chosen file, and nothing else: no new file left beside it.
+    const QStringList left =
+        QDir(QString::fromStdString(dir.Root()))
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left, f.saved ? QStringList{"page.htm"} : QStringList{});
+    if (f.saved) {
+        EXPECT_EQ(Difference(ReadFileBytes(path), f.sent()), "");
+    }
     ExpectOneOf(f.shown, Boxes(answerer.Seen(), 1));
     std::cout << f.name << ": download shows "
               << ::testing::PrintToString(Boxes(answerer.Seen(), 1)) << "\n";

@@ -232,7 +232,13 @@ int RecordingWinSock::setsockopt(winsock::SOCKET s, int level, int optname, cons
     if (optval != nullptr && optname == winsock::SO_LINGER && optlen >= 4) {
         winsock::linger l;
         std::memcpy(&l, optval, sizeof l);
-        value = "{" + std::to_string(l.l_onoff) + "," + std::to_string(l.l_linger) + "}";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "{" + std::string
+        // when it inlines the insertion at the front in an optimised build.
+        value = "{";
+        value += std::to_string(l.l_onoff);
+        value += ',';
+        value += std::to_string(l.l_linger);
+        value += '}';
     }
     Note("setsockopt", Name(s) + "," + Hex(static_cast<unsigned long>(level)) + "," +
                            Hex(static_cast<unsigned long>(optname)) + "," + value + "," +

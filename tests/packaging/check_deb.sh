@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD_DIR SOURCE_DIR VERSION HELP_PROBE BUILT_PROGRAM
+# check_deb.sh SOURCE_DIR VERSION HELP_PROBE
 #
-# Builds the Debian package from the build tree with cpack and checks what a user gets:
-# the file name, the files and their kinds, the control fields, the menu entry, the
-# copyright file, the changelog, the manual page, the AppStream metadata, what lintian says,
-# that the unpacked program answers --help and --version with no display (and refuses
-# anything else), and that it finds its help file in the unpacked tree (and says so when it
-# is missing).
+# Builds the Debian source and binary packages from a clean copy of the source tree with
+# `dpkg-buildpackage -us -uc`, twice, in two folders of different names and at two times,
+# and checks what a packager and a user get: the two builds give byte-identical .debs;
+# lintian --pedantic on the .changes (source and binary) reports no error and no warning,
+# and each tag it still shows or that debian/ overrides is explained there; hardening-check
+# finds the hardening of the installed program; every unit was compiled with Debian's -O2;
+# and in the package: the files and their kinds, the control fields, the menu entry, the
+# copyright file, the changelog, the manual page, the AppStream metadata, that the unpacked
+# program answers --help and --version with no display (and refuses anything else), and
+# that it finds its help file in the unpacked tree (and says so when it is missing).
 # With TARVOLIN_PACKAGE_INSTALL=1, on a throwaway machine only, it also installs the
 # package, opens the help from the installed tree, starts the installed program offscreen,
 # and removes the package again.
+#
+# Without the packaging tools, or with build-dependencies missing, it says why and exits 77,
+# which CTest counts as skipped.
 set -euo pipefail
 
-build_dir=$1
-source_dir=$2
-version=$3
-probe=$4
-built_program=$5
+source_dir=$1
+version=$2
+probe=$3
 
 failures=0
 fail() {
@@ -30,33 +35,195 @@ check() {
   shift
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+
+# --- the tools -------------------------------------------------------------------------------
+for tool in dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian \
+    hardening-check:devscripts appstreamcli:appstream man:man-db \
+    desktop-file-validate:desktop-file-utils readelf:binutils; do
+  command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is missing (install ${tool#*:})"
+done
+if ! unmet=$(cd "$source_dir" && dpkg-checkbuilddeps 2>&1); then
+  skip "build-dependencies missing (apt-get build-dep ./ installs them):" \
+    "$(sed -n 's/.*[Uu]nmet build dependencies: //p' <<<"$unmet")"
+fi
 
 work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-# --- the help file beside the built program -----------------------------------------------
-built_help="$(dirname "$built_program")/TARVOLIN.HLP"
-if cmp -s "$source_dir/data/TARVOLIN.HLP" "$built_help"; then
-  pass "the help file lies beside the built program"
-else
-  fail "no copy of data/TARVOLIN.HLP at $built_help"
-fi
+# --- a clean copy of the source tree, twice ------------------------------------------------
+# What git tracks, or would (untracked files that are not ignored), as the working tree has
+# it; no build folder, no .git. Outside a git checkout: everything but the build folders.
+copy_source() {
+  local to=$1
+  mkdir -p "$to"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+      tar --null -T - -cf -) | tar -xf - -C "$to"
+  else
+    (cd "$source_dir" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$to"
+  fi
+}
+# Two folders whose paths differ in name and length: a path that slipped into the package
+# would make the two .debs differ.
+one="$work/one"
+two="$work/second-build/elsewhere"
+copy_source "$one/tarvolin-$version"
+copy_source "$two/tarvolin-$version"
+# A build folder left in a checkout, as scripts/test leaves one, stays out of the source
+# package (debian/source/options).
+mkdir -p "$one/tarvolin-$version/build/left-over"
+echo 'not part of the source' >"$one/tarvolin-$version/build/left-over/CMakeCache.txt"
 
-# --- build the package ----------------------------------------------------------------------
-if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  echo "FAIL: cpack could not build the package" >&2
-  exit 1
-fi
+# --- build them -------------------------------------------------------------------------------
+# The program is compiled once per build, without the tests (the package's rules build
+# none). Both builds run at once, each with half the processors (at most 3, six compilers
+# in all on a machine that others share): on a small machine they take no longer than one
+# after the other, on a larger one half as long.
+# SOURCE_DATE_EPOCH is not set here: dpkg-buildpackage takes it from debian/changelog.
+cores=$(nproc 2>/dev/null || echo 2)
+per_build=$((cores / 2))
+[ "$per_build" -ge 1 ] || per_build=1
+[ "$per_build" -le 3 ] || per_build=3
+build() {
+  (cd "$1/tarvolin-$version" &&
+    env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="nocheck parallel=$per_build" \
+      dpkg-buildpackage -us -uc) >"$1/build.log" 2>&1
+}
+build "$one" &
+first=$!
+# A second later, so that a time stamp taken from the clock would differ too.
+sleep 1
+build "$two" &
+second=$!
+built=0
+for b in "$first:$one" "$second:$two"; do
+  if wait "${b%%:*}"; then
+    built=$((built + 1))
+  else
+    tail -n 40 "${b#*:}/build.log" >&2
+    fail "dpkg-buildpackage -us -uc failed in ${b#*:}"
+  fi
+done
+[ "$built" = 2 ] || exit 1
+
 arch=$(dpkg --print-architecture)
-deb="$work/out/tarvolin_${version}_${arch}.deb"
-if [ ! -f "$deb" ]; then
-  ls -l "$work/out" >&2
-  echo "FAIL: cpack made no tarvolin_${version}_${arch}.deb" >&2
-  exit 1
+changes="$one/tarvolin_${version}_${arch}.changes"
+deb="$one/tarvolin_${version}_${arch}.deb"
+dbgsym="$one/tarvolin-dbgsym_${version}_${arch}.deb"
+for f in "$one/tarvolin_${version}.dsc" "$one/tarvolin_${version}.tar.xz" "$changes" "$deb" \
+    "$dbgsym"; do
+  check "dpkg-buildpackage made $(basename "$f")" test -f "$f"
+done
+[ -f "$deb" ] || exit 1
+# The source package is the tree itself, debian/ included, and nothing of a build.
+tar -tJf "$one/tarvolin_${version}.tar.xz" >"$work/source.list"
+check "the source package holds debian/rules" grep -qx "tarvolin-$version/debian/rules" "$work/source.list"
+check "the source package holds src/app/main.cpp" \
+  grep -qx "tarvolin-$version/src/app/main.cpp" "$work/source.list"
+check "the source package holds no build output" \
+  bash -c "! grep -Eq '/(obj-[^/]*|build[^/]*)/' '$work/source.list'"
+
+# --- the two builds give the same bytes -------------------------------------------------------
+for f in "$deb" "$dbgsym"; do
+  name=$(basename "$f")
+  if cmp -s "$f" "$two/$name"; then
+    pass "$name is byte for byte the same from both folders"
+  else
+    fail "$name differs between the two builds"
+    for side in one two; do
+      dir=$one
+      [ "$side" = two ] && dir=$two
+      mkdir -p "$work/differ/$side"
+      dpkg-deb -c "$dir/$name" >"$work/differ/$side/contents"
+      dpkg-deb -x "$dir/$name" "$work/differ/$side/root"
+    done
+    diff "$work/differ/one/contents" "$work/differ/two/contents" >&2 || true
+    diff -r "$work/differ/one/root" "$work/differ/two/root" >&2 || true
+  fi
+done
+changelog_date=$(dpkg-parsechangelog -l "$one/tarvolin-$version/debian/changelog" -S Timestamp)
+deb_date=$(LC_ALL=C TZ=UTC ar tv "$deb" | awk 'NR == 1 { print $4, $5, $6, $7 }')
+check "the .deb's members are dated from debian/changelog ($deb_date)" \
+  test "$(LC_ALL=C date -u -d "@$changelog_date" '+%b %-d %H:%M %Y')" = "$deb_date"
+
+# --- how the program was compiled -------------------------------------------------------------
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$dbgsym" "$work/dbgsym"
+debug_file=$(find "$work/dbgsym/usr/lib/debug" -name '*.debug' | head -n 1)
+readelf --debug-dump=info "$debug_file" 2>/dev/null | sed -n 's/.*DW_AT_producer.*: GNU /GNU /p' |
+  sort -u >"$work/producers"
+units=$(readelf --debug-dump=info "$debug_file" 2>/dev/null | grep -c 'DW_AT_producer' || true)
+check "the debug symbols name the compiler of $units units" test "$units" -gt 10
+check "every unit was compiled with -O2 and none with -O3" \
+  bash -c "grep -q -- ' -O2' '$work/producers' && ! grep -v -- ' -O2' '$work/producers' | grep -q . &&
+    ! grep -q -- ' -O3' '$work/producers'"
+hardening-check "$root/usr/bin/tarvolin" >"$work/hardening.log" 2>&1 || true
+cat "$work/hardening.log"
+for feature in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' \
+    'Immediate binding'; do
+  check "hardening-check: $feature: yes" grep -q "^ $feature: yes" "$work/hardening.log"
+done
+# Fortification turns a call into its checked form only where the compiler knows the size of
+# the buffer and cannot prove the call safe. Each of the program's calls is either proven
+# safe when compiled or writes into memory whose size only the run knows (the standard
+# library's strings, the socket layer's read-ahead block), so there is no checked call to
+# find. hardening-check says so as "only unprotected functions found"; debian/rules says
+# why, beside lintian's tag for the same finding. That the flag was given is shown by the
+# compile flags of the package build.
+if grep -q '^ Fortify Source functions: yes' "$work/hardening.log"; then
+  pass "hardening-check: Fortify Source functions: yes"
+else
+  check "hardening-check: no checked call, as debian/rules explains" \
+    grep -q '^#.*hardening-no-fortify-functions' "$one/tarvolin-$version/debian/rules"
 fi
-pass "package $(basename "$deb")"
+# The compile flags of the package build, as CMake was given them (the build folder stays
+# after dpkg-buildpackage): the libraries and the program.
+cat "$one/tarvolin-$version"/obj-*/src/CMakeFiles/tarvolin_*.dir/flags.make \
+  "$one/tarvolin-$version"/obj-*/src/app/CMakeFiles/tarvolin.dir/flags.make 2>/dev/null |
+  grep '^CXX_FLAGS' >"$work/flags" || true
+check "the flags of $(wc -l <"$work/flags") targets each fortify (-D_FORTIFY_SOURCE=2), with -O2" \
+  bash -c "[ \$(wc -l <'$work/flags') -ge 4 ] && ! grep -v -- '-D_FORTIFY_SOURCE=2' '$work/flags' &&
+    ! grep -v -- ' -O2 ' '$work/flags' && ! grep -q -- '-O3' '$work/flags'"
+
+# --- lintian, on the source and the binary packages ---------------------------------------------
+# No error and no warning, and every tag that is left explained (below).
+status=0
+lintian --pedantic --display-info --display-experimental --show-overrides \
+  --tag-display-limit 0 "$changes" >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
+cat "$work/lintian.log"
+# It exits with 1 when it reports an error, with 2 and more when it could not run.
+if [ "$status" -gt 1 ] || grep -v 'root privileges is not recommended' "$work/lintian.err" |
+    grep -q .; then
+  cat "$work/lintian.err" >&2
+  fail "lintian did not run through (status $status)"
+elif grep -q '^[EW]: ' "$work/lintian.log"; then
+  fail "lintian reports errors or warnings"
+elif grep -qv '^[IPXNO]: \|^$' "$work/lintian.log"; then
+  fail "lintian said something unexpected"
+else
+  pass "lintian --pedantic on the .changes reports no error and no warning"
+fi
+check "the .changes names the source package, so lintian checks it too" \
+  grep -q " tarvolin_${version}.dsc\$" "$changes"
+# A tag that debian/ overrides is shown with the comment above its override (lintian prints
+# it as N: lines just before the tag); any other tag must be named in a comment in debian/.
+awk '/^O: / && prev !~ /^N: / { print } { prev = $0 }' "$work/lintian.log" >"$work/bare-overrides"
+check "each override in debian/ says why, above it" test ! -s "$work/bare-overrides"
+for tag in $(sed -n 's/^[IPX]: [^ :]*\( source\)\?: \([a-z0-9-]*\).*/\2/p' \
+    "$work/lintian.log" | sort -u); do
+  if grep -rqs "^#.*\b$tag\b" "$source_dir/debian"; then
+    pass "lintian's $tag is explained in debian/"
+  else
+    fail "lintian's $tag is not explained in debian/"
+  fi
+done
 
 # --- control fields -------------------------------------------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -104,6 +271,7 @@ expect_entry() {
     pass "/$path"
   fi
 }
+metainfo_name=org.example.tarvolin.metainfo.xml
 expect_entry usr/bin/tarvolin -rwxr-xr-x
 expect_entry usr/share/tarvolin/TARVOLIN.HLP -rw-r--r--
 expect_entry usr/share/applications/tarvolin.desktop -rw-r--r--
@@ -112,20 +280,20 @@ for s in "${sizes[@]}"; do
   expect_entry "usr/share/icons/hicolor/${s}x${s}/apps/tarvolin.png" -rw-r--r--
 done
 expect_entry usr/share/icons/hicolor/scalable/apps/tarvolin.svg -rw-r--r--
-expect_entry usr/share/metainfo/tarvolin.metainfo.xml -rw-r--r--
+expect_entry "usr/share/metainfo/$metainfo_name" -rw-r--r--
 expect_entry usr/share/man/man1/tarvolin.1.gz -rw-r--r--
 expect_entry usr/share/doc/tarvolin/copyright -rw-r--r--
 expect_entry usr/share/doc/tarvolin/changelog.gz -rw-r--r--
+expect_entry usr/share/doc/tarvolin/examples/sample.url -rw-r--r--
 
 # --- unpacked contents ----------------------------------------------------------------------
-root="$work/root"
-dpkg-deb -x "$deb" "$root"
-
-# "ELF 64-bit LSB pie executable" or "ELF 32-bit LSB executable", as the toolchain builds it.
-if file -b "$root/usr/bin/tarvolin" | grep -q '^ELF .*executable'; then
-  pass "/usr/bin/tarvolin is an ELF executable"
+# "ELF 64-bit LSB pie executable" or "ELF 32-bit LSB executable", as the toolchain builds it;
+# stripped, its symbols in the -dbgsym package.
+kind=$(file -b "$root/usr/bin/tarvolin")
+if grep -q '^ELF .*executable' <<<"$kind" && grep -q ', stripped$' <<<"$kind"; then
+  pass "/usr/bin/tarvolin is a stripped ELF executable"
 else
-  fail "/usr/bin/tarvolin is $(file -b "$root/usr/bin/tarvolin")"
+  fail "/usr/bin/tarvolin is $kind"
 fi
 if cmp -s "$source_dir/data/TARVOLIN.HLP" "$root/usr/share/tarvolin/TARVOLIN.HLP"; then
   pass "the installed help file is data/TARVOLIN.HLP"
@@ -159,9 +327,17 @@ expect_line "$desktop" "desktop entry" 'Icon=tarvolin'
 expect_line "$desktop" "desktop entry" 'Categories=Network;'
 comment=$(sed -n 's/^Comment=//p' "$desktop")
 check "desktop entry comment: $comment" test -n "$comment"
+if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && [ ! -s "$work/desktop.log" ]; then
+  pass "desktop-file-validate accepts the menu entry"
+else
+  cat "$work/desktop.log" >&2
+  fail "desktop-file-validate complains about the menu entry"
+fi
 
 # --- copyright -----------------------------------------------------------------------------
 copyright="$root/usr/share/doc/tarvolin/copyright"
+check "the package's copyright file is debian/copyright" \
+  cmp -s "$source_dir/debian/copyright" "$copyright"
 expect_line "$copyright" copyright 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
 expect_line "$copyright" copyright 'Files: *'
 expect_line "$copyright" copyright 'Copyright: 2026 The Tarvolin developers'
@@ -178,80 +354,53 @@ else
   fail "the copyright file's licence text differs from LICENSE"
 fi
 
-# --- gzipped files: the changelog and the manual page ---------------------------------------
-# gzip -9n: no file name and no time stamp in the header, so the package is reproducible.
-expect_plain_gzip() {
-  local file=$1 header
-  header=$(od -An -tx1 -N8 "$file" | tr -d ' \n')
-  # bytes: 1f 8b, method 08, flags (no FNAME bit), then a zero modification time
-  if [[ $header =~ ^1f8b08(..)00000000$ ]] && (((16#${BASH_REMATCH[1]} & 8) == 0)) &&
-      gzip -t "$file"; then
-    pass "${file#"$root"} is gzipped without name and time"
-  else
-    fail "${file#"$root"} has the gzip header $header"
-  fi
-}
+# --- the changelog and the manual page --------------------------------------------------------
 changelog="$root/usr/share/doc/tarvolin/changelog.gz"
-expect_plain_gzip "$changelog"
-zcat "$changelog" >"$work/changelog"
-if command -v dpkg-parsechangelog >/dev/null; then
-  got=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/parse.err")
-  if [ "$got" = "$version" ] && [ ! -s "$work/parse.err" ]; then
-    pass "the changelog's latest entry is $got"
-  else
-    cat "$work/parse.err" >&2
-    fail "the changelog's latest entry is '$got', not $version"
-  fi
+check "the installed changelog is debian/changelog" \
+  cmp -s <(zcat "$changelog") "$source_dir/debian/changelog"
+got=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version 2>"$work/parse.err")
+if [ "$got" = "$version" ] && [ ! -s "$work/parse.err" ]; then
+  pass "debian/changelog's latest entry is the project's version $got"
 else
-  fail "dpkg-parsechangelog is missing (dpkg-dev)"
+  cat "$work/parse.err" >&2
+  fail "debian/changelog's latest entry is '$got', not the project's version $version"
 fi
 
 manpage="$root/usr/share/man/man1/tarvolin.1.gz"
-expect_plain_gzip "$manpage"
-if command -v man >/dev/null; then
-  complaints=$(MANWIDTH=80 man -l "$manpage" 2>&1 >/dev/null) || true
-  check "man -l renders the manual page without warnings" test -z "$complaints"
-  [ -z "$complaints" ] || echo "$complaints" >&2
-  MANWIDTH=80 man -l "$manpage" 2>/dev/null >"$work/man.txt"
-  for want in 'NAME' 'SYNOPSIS' 'DESCRIPTION' 'OPTIONS' 'URL LIST' 'FILES' 'EXIT STATUS' \
-      'tarvolin - check a list of web addresses for a piece of text' \
-      'tarvolin --help | --version' '/usr/share/tarvolin/TARVOLIN.HLP' \
-      "Tarvolin $version"; do
-    if grep -qF -- "$want" "$work/man.txt"; then
-      pass "manual page: $want"
-    else
-      fail "the manual page does not say '$want'"
-    fi
-  done
-else
-  fail "man is missing (man-db)"
-fi
+check "the manual page is gzipped" gzip -t "$manpage"
+complaints=$(MANWIDTH=80 man -l "$manpage" 2>&1 >/dev/null) || true
+check "man -l renders the manual page without warnings" test -z "$complaints"
+[ -z "$complaints" ] || echo "$complaints" >&2
+MANWIDTH=80 man -l "$manpage" 2>/dev/null >"$work/man.txt"
+for want in 'NAME' 'SYNOPSIS' 'DESCRIPTION' 'OPTIONS' 'URL LIST' 'FILES' 'EXIT STATUS' \
+    'tarvolin - check a list of web addresses for a piece of text' \
+    'tarvolin --help | --version' '/usr/share/tarvolin/TARVOLIN.HLP' \
+    "Tarvolin $version"; do
+  if grep -qF -- "$want" "$work/man.txt"; then
+    pass "manual page: $want"
+  else
+    fail "the manual page does not say '$want'"
+  fi
+done
 
 # --- AppStream metadata ---------------------------------------------------------------------
-metainfo="$root/usr/share/metainfo/tarvolin.metainfo.xml"
-if command -v appstreamcli >/dev/null; then
-  if appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1; then
-    pass "appstreamcli validates the metainfo"
-  else
-    cat "$work/appstream.log" >&2
-    fail "appstreamcli does not validate the metainfo"
-  fi
+# validate-tree checks the installed tree as a software centre reads it: the metainfo file,
+# its name against its component id, and the menu entry it launches.
+metainfo="$root/usr/share/metainfo/$metainfo_name"
+if appstreamcli validate-tree --no-net --pedantic "$root" >"$work/appstream.log" 2>&1 &&
+    ! grep -q '^[EWI]: ' "$work/appstream.log"; then
+  pass "appstreamcli validate-tree accepts the installed tree"
 else
-  fail "appstreamcli is missing (appstream)"
+  cat "$work/appstream.log" >&2
+  fail "appstreamcli validate-tree complains about the installed tree"
 fi
+check "the metainfo file is named after its component id" \
+  grep -qxF "  <id>${metainfo_name%.metainfo.xml}</id>" "$metainfo"
 for want in '<launchable type="desktop-id">tarvolin.desktop</launchable>' \
     '<project_license>MIT</project_license>' '<name>Tarvolin</name>' \
     "<release version=\"$version\"" '<category>Network</category>' '<screenshot type="default">'; do
   if grep -qF -- "$want" "$metainfo"; then pass "metainfo: $want"; else fail "metainfo lacks $want"; fi
 done
-if command -v desktop-file-validate >/dev/null; then
-  if desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && [ ! -s "$work/desktop.log" ]; then
-    pass "desktop-file-validate accepts the menu entry"
-  else
-    cat "$work/desktop.log" >&2
-    fail "desktop-file-validate complains about the menu entry"
-  fi
-fi
 
 # --- the command line, with no display -------------------------------------------------------
 # No DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM: a program that made its window (or
@@ -292,36 +441,6 @@ for wrong in --bogus -x sample.url "--help --version"; do
     fail "tarvolin $wrong ended with $status"
   fi
 done
-
-# --- lintian ----------------------------------------------------------------------------------
-# No error and no warning; each informational tag left must be explained in Packaging.cmake.
-if command -v lintian >/dev/null; then
-  status=0
-  lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" \
-    >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
-  cat "$work/lintian.log"
-  # It exits with 1 when it reports an error, with 2 and more when it could not run.
-  if [ "$status" -gt 1 ] || grep -v 'root privileges is not recommended' "$work/lintian.err" |
-      grep -q .; then
-    cat "$work/lintian.err" >&2
-    fail "lintian did not run through (status $status)"
-  elif grep -q '^[EW]: ' "$work/lintian.log"; then
-    fail "lintian reports errors or warnings"
-  elif grep -qv '^[IPXNO]: \|^$' "$work/lintian.log"; then
-    fail "lintian said something unexpected"
-  else
-    pass "lintian --pedantic reports no error and no warning"
-  fi
-  for tag in $(sed -n 's/^[IPX]: tarvolin: \([a-z0-9-]*\).*/\1/p' "$work/lintian.log" | sort -u); do
-    if grep -q "^#.*\b$tag\b" "$source_dir/cmake/Packaging.cmake"; then
-      pass "lintian's $tag is explained in cmake/Packaging.cmake"
-    else
-      fail "lintian's $tag is not explained in cmake/Packaging.cmake"
-    fi
-  done
-else
-  fail "lintian is missing"
-fi
 
 # --- the program finds its help in the unpacked tree ----------------------------------------
 # The probe sits where the program sits, and runs in an empty folder, so neither the
@@ -386,6 +505,14 @@ if [ "${TARVOLIN_PACKAGE_INSTALL:-0}" = 1 ]; then
       wait "$pid" || status=$?
       cat "$work/run.log" >&2
       fail "the installed program ended at start with $status"
+    fi
+    rm -f "$installed_probe"
+    if DEBIAN_FRONTEND=noninteractive apt-get remove -y -q tarvolin >"$work/apt.log" 2>&1 &&
+        [ ! -e /usr/bin/tarvolin ]; then
+      pass "apt-get remove tarvolin removes it again"
+    else
+      cat "$work/apt.log" >&2
+      fail "apt-get remove tarvolin did not remove it"
     fi
   else
     cat "$work/apt.log" >&2

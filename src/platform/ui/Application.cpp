@@ -1,9 +1,11 @@
 #include "platform/ui/Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/help/HelpEngine.h"
@@ -14,6 +16,11 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+            [this]() { EndPassBeforeSleep(); }, Qt::DirectConnection);
+    }
 }
 
 TApplication::~TApplication() {
@@ -41,17 +48,39 @@ void TApplication::WaitUntil(const std::function<bool()>& done) {
     if (done() || quitting_) {
         return;
     }
-    // Each pass of the dispatcher sleeps until something wakes it (a posted message writes
-    // its wake-up itself) and returns once it has handled what it found, so the condition
-    // is asked after every pass, and the wait ends without the write to the loop's wake-up
-    // descriptor that quitting a loop of its own would cost.
+    // Each pass of the dispatcher sleeps until something wakes it and returns once it has
+    // handled what it found, so the condition is asked after every pass, and the wait ends
+    // without the write to the loop's wake-up descriptor that quitting a loop of its own
+    // would cost. A pass may also begin with the messages posted before it and then sleep
+    // (Qt's own dispatcher does; GLib's returns instead): the wait is asked just before
+    // that sleep as well, and ends the pass there when it is over (EndPassBeforeSleep),
+    // which costs that one write only where the pass would otherwise have slept.
     ++waits_;
+    Wait wait{&done, QThread::currentThread()->loopLevel(), innermost_};
+    innermost_ = &wait;
     struct Leave {
-        int& waits;
-        ~Leave() { --waits; }
-    } leave{waits_};
+        TApplication& app;
+        Wait& wait;
+        ~Leave() {
+            app.innermost_ = wait.outer;
+            --app.waits_;
+        }
+    } leave{*this, wait};
     while (!done() && !quitting_) {
         processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+    }
+}
+
+void TApplication::EndPassBeforeSleep() {
+    // Only the innermost wait's own passes: a loop nested in it (a modal box) runs at a
+    // deeper level and must go on sleeping while its owner's condition already holds, and
+    // an outer wait is asked once the inner one has returned.
+    const Wait* wait = innermost_;
+    if (wait == nullptr || wait->loopLevel != QThread::currentThread()->loopLevel()) {
+        return;
+    }
+    if (quitting_ || (*wait->done)()) {
+        QAbstractEventDispatcher::instance()->interrupt();
     }
 }
 

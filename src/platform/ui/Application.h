@@ -44,8 +44,8 @@ class TApplication : public QApplication {
     // Handles every message that is waiting, then returns.
     void ProcessMessages();
     // Handles messages until `done` says so, sleeping while none is waiting. `done` is
-    // asked before the first sleep and after every message. Returns early only when the
-    // program is ending.
+    // asked before every sleep and after every pass of messages, so the wait returns right
+    // after the message that satisfied it. Returns early only when the program is ending.
     void WaitUntil(const std::function<bool()>& done);
 
     // A modal message box over the application; flags and answers as above.
@@ -70,9 +70,20 @@ class TApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
+    // A wait under way: its condition, the loop level its passes run at, and the wait it
+    // is nested in.
+    struct Wait {
+        const std::function<bool()>* done;
+        int loopLevel;
+        Wait* outer;
+    };
+    // Ends the dispatcher's pass instead of its sleep when the innermost wait is over.
+    void EndPassBeforeSleep();
+
     QString hint_;
-    // How many waits are under way.
+    // How many waits are under way, and the innermost of them.
     int waits_ = 0;
+    Wait* innermost_ = nullptr;
     bool hintUpdateQueued_ = false;
     bool running_ = false;
     bool terminated_ = false;

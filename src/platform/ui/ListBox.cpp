@@ -1,10 +1,12 @@
 #include "platform/ui/ListBox.h"
 
 #include <QAbstractListModel>
+#include <QItemSelection>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/Exceptions.h"
@@ -194,8 +196,28 @@ void TListBox::SetSelected(int index, bool selected) {
 }
 
 int TListBox::SelCount() const {
+    return static_cast<int>(SelectedIndexes().size());
+}
+
+std::vector<int> TListBox::SelectedIndexes() const {
     model_->Announce();
-    return static_cast<int>(selectionModel()->selectedRows().size());
+    const int count = model_->rowCount(QModelIndex());
+    std::vector<bool> marked(static_cast<std::size_t>(count), false);
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.parent().isValid() || range.model() != model_) {
+            continue;
+        }
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < count; ++row) {
+            marked[static_cast<std::size_t>(row)] = true;
+        }
+    }
+    std::vector<int> indexes;
+    for (int row = 0; row < count; ++row) {
+        if (marked[static_cast<std::size_t>(row)]) {
+            indexes.push_back(row);
+        }
+    }
+    return indexes;
 }
 
 int TListBox::ItemIndex() const {

@@ -34,6 +34,10 @@ class TListBox : public QListView {
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     int SelCount() const;
+    // The selected lines' indexes, in order. The selection is read once as its stretches,
+    // so a selection of many stretches (Ctrl+click) costs no more than one of a few: asking
+    // Selected for every line costs the number of lines times the number of stretches.
+    std::vector<int> SelectedIndexes() const;
     // The line with the focus (-1 when none).
     int ItemIndex() const;
     void SetItemIndex(int index);

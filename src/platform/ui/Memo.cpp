@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextCursor>
 
 #include "platform/rtl/Bytes.h"
 
@@ -14,11 +15,34 @@ void TMemo::Clear() {
 
 void TMemo::Add(std::string line) {
     lines_.push_back(std::move(line));
+    if (lines_.size() == 1) {
+        Refresh();
+        return;
+    }
+    // Only the new line is laid out: setting the whole text again for every line made
+    // adding N lines cost N * N. As with a text set whole, the program's own lines leave
+    // nothing to undo.
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertBlock();
+    end.insertText(rtl::Decode(lines_.back()));
+    document()->setUndoRedoEnabled(undo);
+}
+
+void TMemo::Assign(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
     Refresh();
 }
 
 std::string TMemo::Text() const {
+    std::size_t size = 0;
+    for (const std::string& l : lines_) {
+        size += l.size() + 2;
+    }
     std::string text;
+    text.reserve(size);
     for (const std::string& l : lines_) {
         text += l;
         text += "\r\n";
@@ -33,6 +57,7 @@ void TMemo::CopyAllToClipboard() {
 
 void TMemo::Refresh() {
     QStringList shown;
+    shown.reserve(static_cast<qsizetype>(lines_.size()));
     for (const std::string& l : lines_) {
         shown << rtl::Decode(l);
     }

@@ -11,7 +11,10 @@ class TMemo : public QPlainTextEdit {
 
     const std::vector<std::string>& Lines() const { return lines_; }
     void Clear();
+    // Adds one line at the end; what is shown already stays as it is.
     void Add(std::string line);
+    // Takes all the lines at once, replacing what it held, and lays them out once.
+    void Assign(std::vector<std::string> lines);
     std::string Text() const;
     // Selects the whole text and copies it to the clipboard as plain text.
     void CopyAllToClipboard();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -43,6 +44,15 @@ class OpenFilesLimit {
         highest_ = std::max(highest_, fd);
         return current_;
     }
+    // The limit read afresh, for the rare checks that must not see an old one.
+    rlim_t Now() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ::rlimit limit{};
+        current_ = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+        readAt_ = std::chrono::steady_clock::now();
+        read_ = true;
+        return current_;
+    }
 
   private:
     static constexpr std::chrono::milliseconds kLimitAge{100};
@@ -67,6 +77,32 @@ bool InReserve(int fd) {
         return false;
     }
     return static_cast<rlim_t>(fd) + kDescriptorReserve >= limit;
+}
+
+// Whether at least `count` descriptor numbers below `end` are free. poll marks a number
+// that no descriptor holds with POLLNVAL, so one call per window of numbers asks the
+// kernel without taking any of them, and no thread of the toolkit finds them taken
+// meanwhile.
+bool FreeNumbersBelow(std::size_t count, rlim_t end) {
+    constexpr std::size_t kWindow = 256;
+    std::array<::pollfd, kWindow> window{};
+    std::size_t free = 0;
+    for (rlim_t from = 0; from < end; from += kWindow) {
+        const auto size = static_cast<std::size_t>(std::min<rlim_t>(kWindow, end - from));
+        for (std::size_t i = 0; i < size; ++i) {
+            window[i] = ::pollfd{static_cast<int>(from + i), 0, 0};
+        }
+        if (::poll(window.data(), size, 0) < 0) {
+            return false;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            free += (window[i].revents & POLLNVAL) != 0;
+        }
+        if (free >= count) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -95,6 +131,26 @@ void DescriptorReserve::Fill() {
         }
         held_.push_back(fd);
     }
+}
+
+void DescriptorReserve::GiveBack() {
+    Release();
+    givenBack_ = true;
+}
+
+void DescriptorReserve::TakeBack() {
+    if (!givenBack_) {
+        return;
+    }
+    // Read afresh: a limit raised a moment ago is what makes room again.
+    const rlim_t limit = Limit().Now();
+    const auto whole = static_cast<std::size_t>(kDescriptorReserve);
+    if (limit != RLIM_INFINITY && (limit <= static_cast<rlim_t>(kDescriptorReserve) ||
+                                   !FreeNumbersBelow(whole + 1, limit - kDescriptorReserve))) {
+        return;
+    }
+    Fill();
+    givenBack_ = false;
 }
 
 void DescriptorReserve::Release() {

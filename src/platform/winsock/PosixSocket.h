@@ -16,9 +16,10 @@ namespace winsock::posix {
 inline constexpr int kDescriptorReserve = 16;
 
 // Descriptors held from start-up for the toolkit, against a limit that is lowered while
-// the program runs to a little above what it holds: the first socket refused for want of
-// descriptors gives them back, so that its box can still paint. Taken only while they
-// stay clear of the reserve below the limit.
+// the program runs to a little above what it holds: a socket refused for want of
+// descriptors gives them back, so that its box can still paint, and they are taken again
+// once descriptors are free again, so that the next shortage finds them too. Taken only
+// while they stay clear of the reserve below the limit.
 class DescriptorReserve {
   public:
     DescriptorReserve() = default;
@@ -27,10 +28,19 @@ class DescriptorReserve {
     DescriptorReserve& operator=(const DescriptorReserve&) = delete;
 
     void Fill();
-    void Release();
+    // Descriptors are short: what is held goes to the toolkit now.
+    void GiveBack();
+    // After a shortage, takes the reserve again if it fits whole with one descriptor more
+    // for a socket, all clear of the reserve below the limit, so that taking it does not
+    // itself refuse the next socket; otherwise holds nothing yet. Costs nothing while
+    // the reserve is held.
+    void TakeBack();
+    std::size_t Held() const { return held_.size(); }
 
   private:
+    void Release();
     std::vector<int> held_;
+    bool givenBack_ = false;
 };
 
 // A non-blocking, close-on-exec IPv4 TCP socket, or -errno. -EMFILE also when the socket

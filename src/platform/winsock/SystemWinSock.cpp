@@ -98,7 +98,7 @@ int SystemWinSock::WSAStartup(WORD wVersionRequired, WSADATA* lpWSAData) {
         return WSAVERNOTSUPPORTED;
     }
     // Held for the rest of the process: filled while descriptors are plenty, given back
-    // only when they run short.
+    // when they run short and taken again once they are free (closesocket).
     reserve_.Fill();
     if (startups_++ == 0) {
         Poster().Watch().Open();
@@ -230,7 +230,7 @@ SOCKET SystemWinSock::socket(int af, int type, int protocol) {
         if (fd == -EMFILE) {
             // Short of descriptors: what was held back goes to the toolkit now, for the
             // box that reports this.
-            reserve_.Release();
+            reserve_.GiveBack();
         }
         Fail(ErrorFromErrno(-fd));
         return INVALID_SOCKET;
@@ -344,6 +344,9 @@ int SystemWinSock::closesocket(SOCKET s) {
     }
     c->Close();
     sockets_.erase(s);
+    // A check has ended and its descriptor is free: if a shortage took the reserve, this
+    // is when it may come back.
+    reserve_.TakeBack();
     return 0;
 }
 

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <iostream>
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
@@ -145,6 +148,104 @@ TEST_F(CheckUrlTest, TheClueWordsFollowTheSession) {
         "Request sent",  "Data incoming ",  "Got it",   "Data incoming ",
         "Got it",        "Closing session", ""};
     EXPECT_EQ(clues, expected);
+}
+
+// Whether this process has a network namespace of its own: one with only loopback.
+bool PrivateNetwork() {
+    std::ifstream dev("/proc/self/net/dev");
+    std::string line;
+    std::vector<std::string> names;
+    for (int header = 0; header < 2 && std::getline(dev, line); ++header) {
+    }
+    while (std::getline(dev, line)) {
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            const std::size_t first = line.find_first_not_of(' ');
+            names.push_back(line.substr(first, colon - first));
+        }
+    }
+    return names == std::vector<std::string>{"lo"};
+}
+
+// Sets the namespace's default TCP receive buffer for the sockets made while it lives.
+class ReceiveBuffer {
+  public:
+    explicit ReceiveBuffer(int bytes) {
+        std::ifstream in(kPath);
+        int low = 0, preset = 0, high = 0;
+        if (!PrivateNetwork() || !(in >> low >> preset >> high)) {
+            return;
+        }
+        saved_ = std::to_string(low) + " " + std::to_string(preset) + " " + std::to_string(high);
+        set_ = Write(std::to_string(low) + " " + std::to_string(bytes) + " " +
+                     std::to_string(std::max(high, bytes)));
+    }
+    ~ReceiveBuffer() {
+        if (set_) {
+            Write(saved_);
+        }
+    }
+    bool Set() const { return set_; }
+
+  private:
+    static constexpr const char* kPath = "/proc/sys/net/ipv4/tcp_rmem";
+    static bool Write(const std::string& value) {
+        std::ofstream out(kPath);
+        out << value << "\n";
+        out.close();
+        return !out.fail();
+    }
+    std::string saved_;
+    bool set_ = false;
+};
+
+// A reply of many read-ahead blocks reaches the handlers in bursts, each posting the next.
+// When the whole reply is in the kernel before the check first looks (a fast server, a busy
+// window, a large receive buffer), every burst but the first is a posted message, and the
+// burst that ends the session (a find in the last bytes, or the close) must end the check
+// with it under either dispatcher, not when some timer next wakes the loop.
+TEST_F(CheckUrlTest, AReplyOfManyBurstsEndsTheCheckWithTheBurstThatEndsItsSession) {
+    const ReceiveBuffer buffer(1 << 20);
+    if (!buffer.Set()) {
+        GTEST_SKIP() << "the TCP receive buffer cannot be set: no network namespace of its own";
+    }
+    std::string page;
+    while (page.size() < 300 * 1024) {
+        page += "a line of hay, and more hay, ";
+    }
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the text in the last bytes", page + "needle", true},
+        {"no text: the close ends it", page, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server("127.0.0.6", testserver::Reply(c.reply));
+        // The window is busy until the server has sent the whole reply and its end.
+        bool served = false;
+        const QMetaObject::Connection hold =
+            QObject::connect(d->Clue, &TPanel::captionWritten, [&]() {
+                if (d->Clue->Caption() == "Request sent") {
+                    served = server.WaitServed(1);
+                }
+            });
+        // Only this watchdog's timer would wake a wait that slept on after its session (it
+        // comes long before the session's own time-out).
+        bool late = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&late]() { late = true; });
+        watchdog.start(10s);
+        EXPECT_EQ(CheckUrl("127.0.0.6/"), c.found);
+        QObject::disconnect(hold);
+        EXPECT_TRUE(served);
+        EXPECT_FALSE(late) << "the check slept on after its session had ended";
+        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+    }
 }
 
 struct FailureCase {
@@ -334,6 +435,56 @@ TEST_F(CheckUrlTest, AnErrorBoxLeftOpenPastTheTimeOutGivesOneQuestion) {
     EXPECT_EQ(answerer.Seen()[1].text, kQuestion);
     EXPECT_EQ(openWhenAsked, 1) << "the question came while the error box was still open";
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+}
+
+// The connection is made only after the time-out has been reported, while its question
+// is still on the screen (the server's accept queue is full for 1.5 s, so the kernel
+// sends the connect again): the session has ended and must stay ended. The late connect
+// sends no request and its socket is closed, and once the question is answered the check
+// ends, instead of waiting on with nothing left to end its wait.
+TEST_F(CheckUrlTest, AConnectThatCompletesAfterTheTimeOutDoesNotBringTheSessionBack) {
+    Script late = testserver::Silent();
+    late.queueFullFor = 1500ms;
+    ScriptedServer server("127.0.0.12", late);
+    d->Sockets1->Timeout = 1;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point answered{};
+    std::size_t acceptedWhileAsked = 0;
+    ModalAnswerer answerer;
+    answerer.Act([&](QWidget* box) {
+        box->setProperty("tvAnswered", true);
+        QTimer::singleShot(3000, box, [&, box]() {
+            acceptedWhileAsked = server.Accepted();
+            answered = Clock::now();
+            AnswerMessageBox(box, QMessageBox::Yes);
+        });
+    });
+    // A further question would find this answer and show up in the record.
+    answerer.Press(QMessageBox::Yes);
+    // The test's own bound: a check that waits on is stopped 5 s after the answer.
+    bool stoppedByTest = false;
+    QTimer bound;
+    QObject::connect(&bound, &QTimer::timeout, [&]() {
+        if (answered != Clock::time_point{} && Clock::now() - answered > 5s) {
+            stoppedByTest = true;
+            UrlRec->StopRequested = true;
+        }
+    });
+    bound.start(50);
+    EXPECT_FALSE(CheckUrl("127.0.0.12/"));
+    const auto after = Clock::now() - answered;
+    std::cout << "a connect made while the time-out's question is open: the check ended "
+              << std::chrono::duration<double, std::milli>(after).count()
+              << " ms after the answer\n";
+    ASSERT_NE(answered, Clock::time_point{}) << "the question was not asked";
+    EXPECT_EQ(acceptedWhileAsked, 1u) << "the connect did not complete while the question was open";
+    EXPECT_FALSE(stoppedByTest) << "the check went on waiting after the question";
+    EXPECT_LT(after, 1s);
+    ASSERT_EQ(answerer.Seen().size(), 1u) << "the question, and no error box";
+    EXPECT_EQ(answerer.Seen()[0].caption, "Warning");
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    ASSERT_TRUE(server.WaitClosedByClient(1));
+    EXPECT_EQ(server.Requests().at(0), "") << "the ended session sent its request";
 }
 
 // A server that keeps sending and never closes, as a radio stream does: the check in a

@@ -143,7 +143,7 @@ TEST_F(HelpViewerTest, TheHelpTellsWhatAScanWithoutInternetAccessShows) {
           "Cannot convert host address",
           "There is a problem connecting to that server. Continue reporting errors?",
           "666 is not a number of the network system", "No IP Address Specified",
-          "does not stop the scan"}) {
+          "does not stop the scan", "each look-up waits for the resolver's own time-out"}) {
         EXPECT_TRUE(zero.contains(words)) << words;
     }
     ASSERT_TRUE(viewer.ShowContext(TARVOLIN_HELP_FILE, 2));

@@ -3,6 +3,8 @@
 // dispatcher (the tests run again without glib's), with nothing else to wake it.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -70,6 +72,32 @@ TEST(WaitUntil, ReturnsAfterTheMessageThatSatisfiesIt) {
         EXPECT_TRUE(done);
         EXPECT_FALSE(late) << "the wait slept on after its condition held";
     }
+}
+
+// A loop of its own inside the wait (a modal box) goes on sleeping between its messages
+// while the wait's condition already holds: the wait is asked before its own sleeps only.
+TEST(WaitUntil, ALoopNestedInItSleepsWhileItsConditionHolds) {
+    bool done = false;
+    int passes = 0;
+    // From a timer, so that the box opens inside the wait's own passes.
+    QTimer::singleShot(20ms, Application, [&]() {
+        done = true;
+        QEventLoop box;
+        // Bounded: a loop whose passes were cut short would never reach its timer.
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &box, [&]() {
+                             if (++passes == 1000) {
+                                 box.quit();
+                             }
+                         });
+        QTimer::singleShot(300ms, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    Application->WaitUntil([&]() { return done; });
+    EXPECT_TRUE(done);
+    // A loop that slept woke for its timer and little else; one whose passes were cut
+    // short spun.
+    EXPECT_LT(passes, 50) << "the nested loop did not sleep";
 }
 
 }  // namespace

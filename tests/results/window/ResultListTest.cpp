@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/rtl/Bytes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ListBox.h"
@@ -134,6 +135,32 @@ TEST_F(ResultListTest, KeepSelectedKeepsTheSelectionOrSaysThereIsNone) {
     EXPECT_FALSE(d->ResultMenu->menuAction()->isEnabled());
 }
 
+// A selection made of stretches as the mouse leaves them: ranges, single lines, a stretch
+// taken back out of another, and a line selected twice.
+TEST_F(ResultListTest, CopyAndKeepSelectedTakeExactlyTheLinesOfAScatteredSelection) {
+    Results(Numbered(20, [](int i) { return i % 3 == 0; }));
+    d->ListBox1->ShowPending();
+    const auto row = [this](int r) { return d->ListBox1->model()->index(r, 0); };
+    QItemSelectionModel* selection = d->ListBox1->selectionModel();
+    selection->select(QItemSelection(row(0), row(9)), QItemSelectionModel::Select);
+    selection->select(QItemSelection(row(3), row(4)), QItemSelectionModel::Deselect);
+    selection->select(row(7), QItemSelectionModel::Select);
+    selection->select(row(15), QItemSelectionModel::Select);
+    selection->select(row(19), QItemSelectionModel::Toggle);
+    const std::vector<int> rows = {0, 1, 2, 5, 6, 7, 8, 9, 15, 19};
+    std::vector<std::string> lines;
+    std::string text;
+    for (int r : rows) {
+        lines.push_back("host" + std::to_string(r) + "/page");
+        text += lines.back() + "\r\n";
+    }
+    EXPECT_EQ(d->ListBox1->SelCount(), 10);
+    d->Copy1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
+    d->SaveSelected1->trigger();
+    EXPECT_EQ(d.UrlList(), lines);
+}
+
 TEST_F(ResultListTest, SaveWritesEveryLineOfTheLastScanWithCrLf) {
     TempDir dir;
     const std::string before = dir.Write("empty.txt", "stale contents");
@@ -157,12 +184,13 @@ TEST_F(ResultListTest, ASaveThatFailsIsReportedAndTheWindowGoesOn) {
     Results({{"a", true}});
     d->SpeedTrue->click();
     ModalAnswerer answerer;
-    answerer.Act(ChooseFile(dir.Path("no/such/folder/r.url")).act).Press(QMessageBox::Ok);
+    const std::string path = dir.Path("no/such/folder/r.url");
+    answerer.Act(ChooseFile(path).act).Press(QMessageBox::Ok);
     Application->Title = "Tarvolin";
     // A click is a message: what its handler raises goes to the exception report.
     QTest::mouseClick(d->SaveBtn, Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[1].text, "File not found");
+    EXPECT_EQ(answerer.Seen()[1].text.toStdString(), path + " was not saved: File not found");
     EXPECT_EQ(answerer.Seen()[1].caption, "Tarvolin");
     EXPECT_EQ(answerer.Seen()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(d.UrlList(), std::vector<std::string>{"a"});
@@ -207,6 +235,45 @@ TEST_F(ResultListTest, CopyPutsTheSelectedLinesOnTheClipboard) {
     d->Copy2->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "two\r\nfour\r\n");
     EXPECT_EQ(d->bMemo->Lines(), (std::vector<std::string>{"two", "four"}));
+}
+
+TEST_F(ResultListTest, CopyOfManyLinesPutsExactlyTheirTextOnTheClipboardAndSetsTheMemoOnce) {
+    // Lines of every kind of byte a list may hold, in two selected stretches.
+    std::vector<std::pair<std::string, bool>> lines;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "http://host" + std::to_string(i) + "/caf\xc3\xa9, a title";
+        if (i % 7 == 0) {
+            line += " caf\xe9 in Latin-1\twith a tab";
+        }
+        lines.emplace_back(line, i % 2 == 0);
+    }
+    Results(lines);
+    d->ListBox1->ShowPending();
+    QItemSelection stretches;
+    for (const auto& [first, last] : {std::pair{0, 1999}, std::pair{2500, 2999}}) {
+        stretches.select(d->ListBox1->model()->index(first, 0),
+                         d->ListBox1->model()->index(last, 0));
+    }
+    d->ListBox1->selectionModel()->select(stretches, QItemSelectionModel::Select);
+    std::string expected;
+    std::vector<std::string> copied;
+    for (int i = 0; i < 3000; ++i) {
+        if (i < 2000 || i >= 2500) {
+            expected += lines[static_cast<std::size_t>(i)].first + "\r\n";
+            copied.push_back(lines[static_cast<std::size_t>(i)].first);
+        }
+    }
+    int textSets = 0;
+    QObject::connect(d->bMemo, &QPlainTextEdit::textChanged, [&textSets]() { ++textSets; });
+    d->Copy1->trigger();
+    // Decoded as a whole, as the memo's text always was: Latin-1, since some lines are.
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(clipboard.size(), static_cast<qsizetype>(expected.size()));
+    EXPECT_TRUE(clipboard == QString::fromLatin1(expected)) << "other text on the clipboard";
+    EXPECT_TRUE(d->bMemo->Lines() == copied) << "the memo holds other lines";
+    EXPECT_EQ(d->bMemo->document()->blockCount(), 2500);
+    // Emptied, then given all its lines at once: not laid out again for every line.
+    EXPECT_LE(textSets, 2);
 }
 
 TEST_F(ResultListTest, TheDownloadDialogIsTitledAndSavesOverAnExistingFileWithoutAsking) {

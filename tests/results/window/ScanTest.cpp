@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <condition_variable>
+#include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "check/UrlRec.h"
@@ -15,6 +19,8 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/winsock/SystemWinSock.h"
+#include "platform/winsock/WinSockErrors.h"
 #include "results/WorkGuard.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -215,6 +221,129 @@ TEST_F(ScanTest, NoToTheQuestionSilencesErrorsForTheRestOfTheScanOnly) {
     d.Scan();
     EXPECT_EQ(again.Seen().size(), 2u) << "a new scan reports errors again";
 }
+
+// The host-name look-up of a name server that takes the query and never answers: the
+// name "silent.example" is held until the test lets it go (or 3 s have passed) and then
+// answered as that server's own time-out answers, "try again"; every other name is found
+// at once on 127.0.0.2.
+class SilentNameServer {
+  public:
+    SilentNameServer() : state_(std::make_shared<State>()) {
+        std::shared_ptr<State> state = state_;
+        winsock::SystemWinSock::Instance().SetResolver([state](const std::string& name) {
+            winsock::posix::HostAnswer answer;
+            if (name == "silent.example") {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                ++state->held;
+                state->changed.wait_for(lock, 3s, [&state]() { return state->released; });
+                answer.error = winsock::WSATRY_AGAIN;
+                return answer;
+            }
+            answer.name = name;
+            answer.addresses = {0x0200007Fu};  // 127.0.0.2 in network byte order
+            return answer;
+        });
+    }
+    ~SilentNameServer() {
+        Release();
+        winsock::SystemWinSock::Instance().SetResolver(nullptr);
+    }
+    // Look-ups of the silent name begun so far.
+    int Held() const {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->held;
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->released = true;
+        }
+        state_->changed.notify_all();
+    }
+
+  private:
+    // Shared with the look-up threads, which may outlive the test's own objects.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int held = 0;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_;
+};
+
+struct StopKey {
+    const char* name;
+    std::function<void(WindowDriver&)> press;
+};
+
+class StopDuringALookUpTest : public ScanTest, public ::testing::WithParamInterface<StopKey> {};
+
+// Stop (or Esc) while a host name is being looked up and the name server stays silent:
+// the look-up is abandoned at once and its late answer dropped, so the line gets its
+// cross at once, nothing is reported, nothing comes later, and the next scan runs.
+TEST_P(StopDuringALookUpTest, EndsTheCheckAtOnceAndReportsNothing) {
+    SilentNameServer names;
+    OpenList({"silent.example/a", "silent.example/b", "127.0.0.2/"});
+    // Esc goes to the active window, as a user's key does.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    // Whatever box comes is answered and recorded: none may.
+    std::optional<ModalAnswerer> answerer;
+    answerer.emplace().Press(QMessageBox::Ok).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    std::chrono::steady_clock::time_point stopped{};
+    WhenReady(
+        d.window(), [&names] { return names.Held() == 1; },
+        [this, &stopped]() {
+            QTimer::singleShot(300, d.window(), [this, &stopped]() {
+                stopped = std::chrono::steady_clock::now();
+                GetParam().press(d);
+            });
+        });
+    d.Scan();
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    ASSERT_NE(stopped, std::chrono::steady_clock::time_point{}) << "Stop was not pressed";
+    std::cout << GetParam().name << " during a silent look-up: the scan ended "
+              << std::chrono::duration<double, std::milli>(took).count() << " ms after it\n";
+    EXPECT_LT(took, 500ms) << "the scan went on for " << std::chrono::duration<double>(took).count()
+                           << " s after Stop";
+    EXPECT_TRUE(UrlRec->StopRequested) << "the key did not stop the scan";
+    EXPECT_EQ(d.Results(), std::vector<std::string>{"silent.example/a"});
+    EXPECT_EQ(d.Marks(), std::vector<std::string>{"cross"});
+    EXPECT_TRUE(answerer->Seen().empty()) << answerer->Seen().at(0).text.toStdString();
+    EXPECT_FALSE(WorkGuard::UnderWay());
+    EXPECT_EQ(d->Sockets1->SocketHandle, -1);
+    answerer.reset();
+
+    // The next find starts a scan at once, its own look-ups included, while the
+    // abandoned one still waits.
+    OpenList({"quick.example/", "127.0.0.3/"});
+    answerer.emplace().Press(QMessageBox::Ok).Press(QMessageBox::Yes);
+    d.Scan();
+    EXPECT_EQ(d.Results(), (std::vector<std::string>{"quick.example/", "127.0.0.3/"}));
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "cross"}));
+    EXPECT_EQ(found.Accepted(), 1u);
+
+    // The abandoned look-up's answer, when it comes, changes nothing.
+    names.Release();
+    QTest::qWait(500);
+    EXPECT_EQ(d.Results(), (std::vector<std::string>{"quick.example/", "127.0.0.3/"}));
+    EXPECT_TRUE(answerer->Seen().empty()) << answerer->Seen().at(0).text.toStdString();
+    EXPECT_EQ(names.Held(), 1) << "the stopped scan's other lines were passed over";
+}
+
+void PrintTo(const StopKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StopDuringALookUpTest,
+                         ::testing::Values(StopKey{"StopButton",
+                                                   [](WindowDriver& d) { d->Stop->click(); }},
+                                           StopKey{"Esc",
+                                                   [](WindowDriver& d) {
+                                                       QTest::keyClick(d.window(), Qt::Key_Escape);
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScanExit, ExitDuringAScanStopsItAndEndsWithCodeZero) {
     PrepareExitTest();

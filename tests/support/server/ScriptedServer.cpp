@@ -83,8 +83,9 @@ ScriptedServer::ScriptedServer(std::string address, Script script, std::uint16_t
         CloseFd(listener_);
         throw std::runtime_error("not an IPv4 address: " + address_);
     }
+    const bool holdQueue = script_.queueFullFor > Millis(0);
     if (::bind(listener_, reinterpret_cast<::sockaddr*>(&at), sizeof at) != 0 ||
-        ::listen(listener_, 64) != 0) {
+        ::listen(listener_, holdQueue ? 0 : 64) != 0) {
         const std::string why = std::strerror(errno);
         CloseFd(listener_);
         throw std::runtime_error("cannot listen on " + address_ + ":" + std::to_string(port) +
@@ -93,6 +94,18 @@ ScriptedServer::ScriptedServer(std::string address, Script script, std::uint16_t
     socklen_t size = sizeof at;
     ::getsockname(listener_, reinterpret_cast<::sockaddr*>(&at), &size);
     port_ = ntohs(at.sin_port);
+    if (holdQueue) {
+        // A backlog of 0 leaves room for one connection, which this one takes: it
+        // completes at once (the queue is empty) and is not accepted until the time is up.
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (filler_ < 0 || ::connect(filler_, reinterpret_cast<::sockaddr*>(&at), sizeof at) != 0) {
+            const std::string why = std::strerror(errno);
+            CloseFd(filler_);
+            CloseFd(listener_);
+            throw std::runtime_error("cannot fill the accept queue: " + why);
+        }
+        queueFullUntil_ = Clock::now() + script_.queueFullFor;
+    }
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this]() { Run(); });
 }
@@ -105,6 +118,7 @@ ScriptedServer::~ScriptedServer() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
     thread_.join();
+    CloseFd(filler_);
     CloseFd(listener_);
     CloseFd(wake_);
 }
@@ -155,11 +169,18 @@ void ScriptedServer::Run() {
                 break;
             }
         }
-        std::vector<::pollfd> fds;
-        fds.push_back({wake_, POLLIN, 0});
-        fds.push_back({listener_, POLLIN, 0});
         // At most 100 ms asleep, so that no wait depends on a wake-up alone.
         Clock::time_point wakeAt = Clock::now() + Millis(100);
+        if (filler_ >= 0) {
+            if (Clock::now() >= queueFullUntil_) {
+                EmptyQueue();
+            } else {
+                wakeAt = std::min(wakeAt, queueFullUntil_);
+            }
+        }
+        std::vector<::pollfd> fds;
+        fds.push_back({wake_, POLLIN, 0});
+        fds.push_back({listener_, static_cast<short>(filler_ >= 0 ? 0 : POLLIN), 0});
         for (const Connection& c : connections) {
             if (c.done) {
                 continue;
@@ -192,6 +213,13 @@ void ScriptedServer::Run() {
     for (Connection& c : connections) {
         CloseFd(c.fd);
     }
+}
+
+void ScriptedServer::EmptyQueue() {
+    // The queue held nothing but the server's own connection, which came first.
+    int own = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    CloseFd(own);
+    CloseFd(filler_);
 }
 
 void ScriptedServer::Accept(std::vector<Connection>& connections) {

@@ -3,6 +3,10 @@
 // 80 unless told otherwise) inside the test's private network namespace, records the
 // bytes that each connection sends it, and plays the same script to every connection:
 //
+//   - keep its accept queue full for a while first, so that a client's connection
+//     attempt is dropped by the kernel and completes only when the client's kernel tries
+//     again (on loopback about 2 s after the connect began, when the queue was full for
+//     1.5 s); then
 //   - close at once on accept, reading and sending nothing; or
 //   - wait for the request line (up to its CR LF) or start at once, then send the chunks,
 //     each after its pause, then close, reset (SO_LINGER 0), or stay silent until the
@@ -40,6 +44,9 @@ struct Script {
     enum class Start { AfterRequestLine, AtOnce };
     enum class End { Close, Reset, StaySilent };
 
+    // How long the accept queue stays full from the server's start: it listens with a
+    // backlog of 0 and holds one connection of its own in the queue until then.
+    Millis queueFullFor{0};
     bool closeOnAccept = false;
     Start start = Start::AfterRequestLine;
     std::vector<Chunk> chunks;
@@ -85,6 +92,8 @@ class ScriptedServer {
   private:
     struct Connection;
     void Run();
+    // Takes the server's own connection out of the accept queue, which then takes clients.
+    void EmptyQueue();
     void Accept(std::vector<Connection>& connections);
     void Pump(Connection& c);
     bool WaitCount(const std::size_t& count, std::size_t n, Millis timeout) const;
@@ -94,6 +103,8 @@ class ScriptedServer {
     std::uint16_t port_ = 0;
     int listener_ = -1;
     int wake_ = -1;
+    int filler_ = -1;  // the connection that keeps the accept queue full, or -1
+    std::chrono::steady_clock::time_point queueFullUntil_{};
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

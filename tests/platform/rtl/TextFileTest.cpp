@@ -1,0 +1,225 @@
+// The output file's own rules, beyond what the window's tables show: which file a name
+// stands for, what is not a plain file, what it keeps of the file it replaces, and what
+// giving up leaves. Each case runs in a folder of its own under /tmp.
+#include "platform/rtl/TextFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+class Folder {
+  public:
+    Folder() {
+        char pattern[] = "/tmp/tarvolin-textfile-XXXXXX";
+        root_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    // Every name under the folder, sorted, with the sub-folder's names after a "/".
+    std::vector<std::string> Names(const std::string& under = "") const {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir((root_ + "/" + under).c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string name = e->d_name;
+                if (name == "." || name == "..") {
+                    continue;
+                }
+                names.push_back(under + name);
+                if (e->d_type == DT_DIR) {
+                    for (const std::string& inner : Names(under + name + "/")) {
+                        names.push_back(inner);
+                    }
+                }
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    std::string root_;
+};
+
+std::optional<std::string> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string LinkText(const std::string& path) {
+    char text[256] = {};
+    return ::readlink(path.c_str(), text, sizeof text - 1) > 0 ? text : "";
+}
+
+// Writes `bytes` to `name` and closes; the error's message when one is raised.
+std::string Save(const std::string& name, const std::string& bytes) {
+    try {
+        rtl::TTextFile file;
+        file.Assign(name);
+        file.Rewrite();
+        file.Write(bytes);
+        file.Close();
+        return "";
+    } catch (const rtl::EInOutError& e) {
+        return e.Message();
+    }
+}
+
+struct LinkCase {
+    const char* name;
+    std::function<void(const Folder&)> make;  // makes "chosen" and what it stands for
+    std::string written;                      // where the bytes must be afterwards
+    std::vector<std::string> names;           // what the folder holds afterwards
+    std::vector<std::pair<std::string, std::string>> links;  // each link and its text
+};
+
+TEST(TextFileTest, ANameThatIsALinkHasItsTargetReplacedAndTheLinksStay) {
+    const LinkCase cases[] = {
+        {"a link to a link in another folder",
+         [](const Folder& f) {
+             ::mkdir(f.Path("in").c_str(), 0755);
+             f.Write("in/real", "old");
+             ASSERT_EQ(::symlink("real", f.Path("in/link").c_str()), 0);
+             ASSERT_EQ(::symlink("in/link", f.Path("chosen").c_str()), 0);
+         },
+         "in/real",
+         {"chosen", "in", "in/link", "in/real"},
+         {{"chosen", "in/link"}, {"in/link", "real"}}},
+        {"a link by its full name",
+         [](const Folder& f) {
+             f.Write("real", "old");
+             ASSERT_EQ(::symlink(f.Path("real").c_str(), f.Path("chosen").c_str()), 0);
+         },
+         "real",
+         {"chosen", "real"},
+         {}},
+        {"a link to nothing yet: the file it names is made",
+         [](const Folder& f) { ASSERT_EQ(::symlink("made", f.Path("chosen").c_str()), 0); },
+         "made",
+         {"chosen", "made"},
+         {{"chosen", "made"}}},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folder folder;
+        c.make(folder);
+        EXPECT_EQ(Save(folder.Path("chosen"), "new bytes"), "");
+        EXPECT_EQ(Bytes(folder.Path(c.written)), "new bytes");
+        EXPECT_EQ(folder.Names(), c.names);
+        for (const auto& [link, text] : c.links) {
+            EXPECT_EQ(LinkText(folder.Path(link)), text) << link;
+        }
+    }
+}
+
+TEST(TextFileTest, ALinkLoopIsRefusedAsTheSystemRefusesIt) {
+    const Folder folder;
+    ASSERT_EQ(::symlink("b", folder.Path("a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", folder.Path("b").c_str()), 0);
+    EXPECT_EQ(Save(folder.Path("a"), "bytes"), "I/O error 10040");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(TextFileTest, AFileMadeAfreshGetsTheModeTheUmaskGives) {
+    const Folder folder;
+    const mode_t saved = ::umask(027);
+    EXPECT_EQ(Save(folder.Path("new"), "bytes"), "");
+    ::umask(saved);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.Path("new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// The owner can be given back only by the system's administrator: where this process is
+// not one over other users, the case says so and is skipped.
+TEST(TextFileTest, TheReplacedFilesOwnerAndModeAreKept) {
+    const Folder folder;
+    const std::string path = folder.Write("theirs", "old");
+    if (::chown(path.c_str(), 4321, 4321) != 0) {
+        GTEST_SKIP() << "this process cannot give a file to another user here";
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 04750), 0);
+    EXPECT_EQ(Save(path, "new"), "");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4321u);
+    EXPECT_EQ(info.st_mode & 07777, 04750u) << "the set-user-ID bit survives the owner's change";
+    EXPECT_EQ(Bytes(path), "new");
+}
+
+// A pipe cannot be replaced by a file: what is written goes through it. One that nobody
+// reads is refused at once instead of waited for.
+TEST(TextFileTest, APipeIsWrittenThroughAndOneNobodyReadsIsRefused) {
+    const Folder folder;
+    const std::string fifo = folder.Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(Save(fifo, "nobody reads"), "I/O error 10006");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(Save(fifo, "through the pipe"), "");
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 16);
+    EXPECT_STREQ(got, "through the pipe");
+    ::close(reader);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still a pipe";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
+}
+
+TEST(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::function<void(rtl::TTextFile&)> giveUp;
+    };
+    const Case cases[] = {
+        {"Discard", [](rtl::TTextFile& f) { f.Discard(); }},
+        {"the file's end", [](rtl::TTextFile&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folder folder;
+        const std::string path = folder.Write("kept", "the old bytes");
+        {
+            rtl::TTextFile file;
+            file.Assign(path);
+            file.Rewrite();
+            file.Write(std::string(100000, 'n'));
+            file.Write("more");
+            EXPECT_EQ(file.Written(), 100004u);
+            c.giveUp(file);
+        }
+        EXPECT_EQ(Bytes(path), "the old bytes");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
+    }
+}
+
+}  // namespace
