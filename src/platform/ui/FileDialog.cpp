@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/rtl/Bytes.h"
+#include "platform/ui/FocusReturn.h"
 
 QStringList NameFiltersFromFilter(const std::string& filter) {
     const QStringList parts = rtl::Decode(filter).split('|');
@@ -54,7 +55,7 @@ bool TFileDialog::Execute(const std::string& title, const std::string& acceptLab
         }
         dialog.selectFile(name);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
     FileName = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
