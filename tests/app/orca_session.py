@@ -13,6 +13,7 @@ import argparse
 import os
 import re
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -381,6 +382,7 @@ def main():
               % (steps - s.failed, steps))
         with open(args.report, "w") as f:
             f.write("\n".join(s.report) + "\n")
+        shutil.rmtree(work, ignore_errors=True)
     return 0 if s.failed == 0 else 1
 
 
