@@ -17,3 +17,6 @@ void HideFromAssistiveTechnology(QWidget* control);
 void UseProgramAccessibility();
 // Tells a screen reader that the control's text changed (a panel's caption).
 void AnnounceTextChange(QWidget* control);
+// Says whether the window is busy (a scan or a download runs): its state carries "busy", and
+// a change is announced as one state change.
+void SetBusyForAssistiveTechnology(QWidget* window, bool busy);
