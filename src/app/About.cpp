@@ -1,6 +1,7 @@
 // The About command.
 #include "app/AboutBox.h"
 #include "app/Fwebscan.h"
+#include "platform/ui/FocusReturn.h"
 
 void TFhtmlscanner::About1Click(QObject*) {
     // The box is made at start-up; a window made without it (as in tests) makes its own.
@@ -8,5 +9,5 @@ void TFhtmlscanner::About1Click(QObject*) {
         new TAboutbx(this);
     }
     Aboutbx->SetDetails("Tarvolin v1.0", "Checks a list of web pages for a piece of text", "");
-    Aboutbx->exec();
+    ExecModal(*Aboutbx);
 }

@@ -95,11 +95,13 @@ void TAboutbx::createControls() {
     Infobox->Add("Tarvolin checks every address of a URL list");
     Infobox->Add("for a piece of text and ticks the pages");
     Infobox->Add("that hold it.");
+    Infobox->setAccessibleName(QStringLiteral("About Tarvolin"));
 
     MoreBox = Named(new TMemo(this), "MoreBox");
     MoreBox->setGeometry(8, 48, 337, 81);
     MoreBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MoreBox->Add("There should be some more. Where?");
+    MoreBox->setAccessibleName(QStringLiteral("Further details"));
     MoreBox->hide();
 
     BMore = Named(new QPushButton(QStringLiteral("More"), this), "BMore");

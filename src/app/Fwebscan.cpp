@@ -16,6 +16,7 @@
 #include "check/UrlRec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
@@ -82,7 +83,6 @@ TFhtmlscanner::TFhtmlscanner()
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     placeOnScreen();
     AlignControls();
-    SpeedPanel->setFocus();
 
     FormCreate(this);
 }
@@ -138,6 +138,11 @@ void TFhtmlscanner::connectHandlers() {
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (ListBox1->isVisible() && ListBox1->isEnabled()) {
             PopResult->popup(ListBox1->viewport()->mapToGlobal(at));
+            // Opened from the keyboard, the menu starts on its first item, which a screen
+            // reader then reads.
+            if (ListBox1->MenuFromKeyboard()) {
+                PopResult->setActiveAction(PopResult->actions().value(0));
+            }
         }
     });
     ListBox1->OnDrawItem = [this](TListBox* list, int index, const QRect& rect, unsigned state,
@@ -196,12 +201,12 @@ void TFhtmlscanner::placeOnScreen() {
 void TFhtmlscanner::followUrlListCover() {
     const bool covered = ListBox1->isVisibleTo(client_);
     FileBox->setFocusPolicy(covered ? Qt::NoFocus : fileBoxFocus_);
-    if (covered && FileBox->hasFocus()) {
-        if (ListBox1->isEnabled()) {
-            ListBox1->setFocus(Qt::OtherFocusReason);
-        } else {
-            SpeedPanel->setFocus(Qt::OtherFocusReason);
-        }
+    FileBox->SetCovered(covered);
+    // The focus never stays on the list that went out of view.
+    if (covered && focusWidget() == FileBox) {
+        KeepFocusInView(this, ListBox1);
+    } else if (!covered && focusWidget() == ListBox1) {
+        KeepFocusInView(this, FileBox);
     }
 }
 

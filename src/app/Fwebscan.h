@@ -132,6 +132,8 @@ class TFhtmlscanner : public QMainWindow {
     void placeOnScreen();
     // The URL list takes no focus while the result list lies over it.
     void followUrlListCover();
+    // When work ends, the focus goes to a result line in view, which a screen reader reads.
+    int ResultLineToFocus() const;
 
     // The hint line: drawn over the clue panels while it holds a hint, so that it can be
     // read whole; the clues show again when it empties or when a clue is written.

@@ -161,7 +161,8 @@ void TFhtmlscanner::createToolBar() {
     Place(SpeedPanel, 0, 0, 311, 57);
     SpeedPanel->BevelOuter = TBevel::bvRaised;
     SpeedPanel->BevelInner = TBevel::bvNone;
-    SpeedPanel->setFocusPolicy(Qt::ClickFocus);
+    // Panels take no focus: Tab goes from control to control on them.
+    SpeedPanel->setFocusPolicy(Qt::NoFocus);
     SetWindowed(SpeedPanel);
     SpeedPanel->setAccessibleName(QStringLiteral("Tool bar"));
     SetAccessibleRole(SpeedPanel, QAccessible::ToolBar);

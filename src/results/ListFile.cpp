@@ -40,6 +40,8 @@ void TFhtmlscanner::OpenItemClick(QObject*) {
     SearchText->setEnabled(true);
     findbutt->show();
     findbutt->setEnabled(false);
+    // What the user does next is type the search text.
+    SearchText->setFocus(Qt::OtherFocusReason);
 }
 
 void TFhtmlscanner::SearchTextChange(QObject*) {

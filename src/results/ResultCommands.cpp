@@ -90,6 +90,8 @@ void ResetAfterKeep() {
     w->SpeedTrue->setEnabled(false);
     w->SpeedFalse->setEnabled(false);
     w->SearchText->setEnabled(true);
+    // The kept lines are the new list: what the user does next is type the search text.
+    w->SearchText->setFocus(Qt::OtherFocusReason);
 }
 
 void TFhtmlscanner::ResultMenuClick(QObject*) {

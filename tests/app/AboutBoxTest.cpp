@@ -2,6 +2,7 @@
 // the further details behind "More", and the ways it closes.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -385,6 +386,37 @@ TEST_F(about_box, EscapeLeavesTheBoxOpen) {
         EXPECT_TRUE(b->isVisible());
         b->OKButton->click();
     });
+}
+
+TEST_F(about_box, TabInTheTextMovesTheFocusOnAndTheTextIsNamed) {
+    const QString before = box->Infobox->toPlainText();
+    ShowModal([](TAboutbx* b) {
+        b->Infobox->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), b->Infobox);
+        QTest::keyClick(b->Infobox, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), b->OKButton) << "the next control in view";
+        QTest::keyClick(b->OKButton, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), b->Infobox);
+        b->OKButton->click();
+    });
+    EXPECT_EQ(box->Infobox->toPlainText(), before) << "no tab went into the text";
+    EXPECT_FALSE(box->Infobox->WantTabs());
+    for (TMemo* memo : {box->Infobox, box->MoreBox}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(memo);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << memo->objectName().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box->Infobox)->text(QAccessible::Name),
+              "About Tarvolin");
+}
+
+TEST_F(about_box, AMemoTakesTabsOnlyWhenItAsksForThem) {
+    TMemo memo(nullptr);
+    memo.show();
+    memo.setFocus();
+    memo.SetWantTabs(true);
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    EXPECT_EQ(memo.toPlainText(), "\t");
 }
 
 TEST_F(about_box, LongTextsAreCutTo255Characters) {

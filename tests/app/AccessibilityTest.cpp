@@ -9,16 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
 #include <functional>
 
 #include "net/Sockets.h"
-#include "platform/help/HelpViewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/ModalAnswerer.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -180,25 +179,69 @@ TEST_F(AccessibilityTest, TheSocketComponentIsNotInTheTree) {
     EXPECT_TRUE(Accessible(d->Sockets1)->state().invisible);
 }
 
-TEST_F(AccessibilityTest, TheHelpViewerIsAWindowWithReadOnlyText) {
-    const QString folder = QString::fromStdString(dir.Root());
-    dir.Write("TARVOLIN.HLP", "@topic 0 Using Tarvolin\nOpen a **URL list**.\n");
-    THelpViewer& viewer = THelpViewer::Instance();
-    ASSERT_TRUE(viewer.ShowContext((folder + "/TARVOLIN.HLP").toStdString(), 0));
-    QAccessibleInterface* window = Accessible(&viewer);
-    EXPECT_EQ(window->role(), QAccessible::Window);
-    EXPECT_EQ(window->text(QAccessible::Name), "Using Tarvolin");
-    QAccessibleInterface* text = Accessible(viewer.findChild<QTextBrowser*>("HelpText"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->role() == QAccessible::StaticText ||
-                text->role() == QAccessible::EditableText)
-        << text->role();
-    EXPECT_TRUE(text->state().readOnly);
-    ASSERT_NE(text->textInterface(), nullptr);
-    const QAccessibleTextInterface* t = text->textInterface();
-    EXPECT_TRUE(t->text(0, t->characterCount()).contains("Open a URL list."));
-    EXPECT_GE(window->indexOfChild(text), 0) << "the text is inside the window";
-    viewer.close();
+TEST_F(AccessibilityTest, OnlyTheListInViewIsShowingAndOneLineHasTheFocus) {
+    ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
+    d.Open(dir.Write("list.url", "127.0.0.2/a\r\n127.0.0.2/b\r\n127.0.0.2/c\r\n"));
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    // The user has been on the URL list's second line.
+    d->FileBox->setFocus();
+    d->FileBox->SetItemIndex(1);
+    const struct {
+        const char* when;
+        std::function<void()> act;
+        TListBox* inView;
+        TListBox* covered;
+    } steps[] = {
+        {"the URL list in view", [] {}, d->FileBox, d->ListBox1},
+        {"after the scan",
+         [this] {
+             d.Type("needle");
+             d.Scan();
+         },
+         d->ListBox1, d->FileBox},
+        {"after Keep True", [this] { d->SaveTrue1->trigger(); }, d->FileBox, d->ListBox1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.when);
+        step.act();
+        EXPECT_FALSE(Accessible(step.inView)->state().invisible);
+        EXPECT_TRUE(Accessible(step.covered)->state().invisible);
+        QAccessibleInterface* hidden = Accessible(step.covered);
+        for (int i = 0; i < hidden->childCount(); ++i) {
+            EXPECT_TRUE(hidden->child(i)->state().invisible) << "line " << i;
+            EXPECT_FALSE(hidden->child(i)->state().focused) << "line " << i;
+        }
+        // In the whole window one line at most claims the focus, and only in the list in
+        // view.
+        std::vector<QAccessibleInterface*> focusedLines;
+        Walk(Accessible(d.window()), [&](QAccessibleInterface* i) {
+            if (i->role() == QAccessible::ListItem && i->state().focused) {
+                focusedLines.push_back(i);
+            }
+        });
+        EXPECT_LE(focusedLines.size(), 1u);
+        for (QAccessibleInterface* line : focusedLines) {
+            EXPECT_EQ(line->parent()->object(), step.inView);
+            EXPECT_FALSE(line->state().invisible);
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, TheWindowIsBusyWhileAScanRuns) {
+    ScriptedServer slow{"127.0.0.2",
+                        testserver::Pieces("a needle in a page", 4, std::chrono::milliseconds(20))};
+    d.Open(dir.Write("list.url", "127.0.0.2/a\r\n"));
+    d.Type("needle");
+    EXPECT_FALSE(Accessible(d.window())->state().busy);
+    bool busyDuringScan = false;
+    WhenReady(
+        d.window(), [&] { return slow.Accepted() == 1; },
+        [&] { busyDuringScan = Accessible(d.window())->state().busy; });
+    d.Scan();
+    EXPECT_TRUE(busyDuringScan);
+    EXPECT_FALSE(Accessible(d.window())->state().busy);
+    EXPECT_EQ(Accessible(d.window())->role(), QAccessible::Window);
 }
 
 }  // namespace

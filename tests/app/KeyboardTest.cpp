@@ -1,11 +1,13 @@
-// The main window from the keyboard: Enter in the search text, the tab chain, and the
-// desktop's usual shortcuts beside the menu's own.
+// The main window from the keyboard: Enter in the search text, the tab chain, the desktop's
+// usual shortcuts beside the menu's own, and where the focus goes when a command or a scan
+// ends: always onto a control in view.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -48,10 +50,44 @@ class KeyboardTest : public ::testing::Test {
         }
         return visited;
     }
+    // A scan of the lines, typed and started from the keyboard as a user does.
+    void ScanFromTheKeyboard(const std::string& lines) {
+        OpenList(lines);
+        QTest::keyClicks(d->SearchText, "needle");
+        QTest::keyClick(d->SearchText, Qt::Key_Return);
+    }
+    // Where the focus is, by name; "(none)" when nothing has it.
+    static std::string Focus() {
+        QWidget* w = QApplication::focusWidget();
+        return w != nullptr ? w->objectName().toStdString() : "(none)";
+    }
+    // Whether the result list has the focus on a line that its view shows.
+    ::testing::AssertionResult FocusOnALineInView() {
+        if (QApplication::focusWidget() != d->ListBox1) {
+            return ::testing::AssertionFailure() << "the focus is on " << Focus();
+        }
+        const int line = d->ListBox1->ItemIndex();
+        if (line < 0) {
+            return ::testing::AssertionFailure() << "no line has the focus";
+        }
+        const QRect at = d->ListBox1->visualRect(d->ListBox1->model()->index(line, 0));
+        if (!d->ListBox1->viewport()->rect().contains(at)) {
+            return ::testing::AssertionFailure() << "line " << line << " is out of view";
+        }
+        return ::testing::AssertionSuccess() << "line " << line;
+    }
     WindowDriver d;
     TempDir dir;
     ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
 };
+
+std::string Lines(const std::string& prefix, int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += prefix + std::to_string(i) + "\r\n";
+    }
+    return lines;
+}
 
 TEST_F(KeyboardTest, EnterInTheSearchTextStartsTheScan) {
     OpenList("127.0.0.2/\r\n127.0.0.2/other\r\n");
@@ -115,6 +151,122 @@ TEST_F(KeyboardTest, TabReachesTheUrlListOnlyWhileItIsInView) {
     d->SearchText->setFocus();
     const std::vector<std::string> kept = Tabs(4);
     EXPECT_NE(std::find(kept.begin(), kept.end(), "FileBox"), kept.end());
+}
+
+TEST_F(KeyboardTest, PanelsTakeNoFocusAndTheFirstTabStopIsTheSearchBox) {
+    for (TPanel* panel : d->findChildren<TPanel*>()) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(panel->hasFocus());
+    }
+    EXPECT_EQ(Focus(), "(none)") << "at start no control in view can take the focus";
+    OpenList("127.0.0.2/\r\n");
+    d->focusWidget()->clearFocus();
+    QTest::keyClick(d.window(), Qt::Key_Tab);
+    EXPECT_EQ(Focus(), "SearchText");
+}
+
+TEST_F(KeyboardTest, KeepLeavesTheFocusOnTheSearchBoxNotOnTheHiddenResults) {
+    const std::vector<std::pair<std::string, std::function<void()>>> keeps = {
+        {"Keep True from the menu", [this] { d->SaveTrue1->trigger(); }},
+        {"Keep False from the menu", [this] { d->SaveFalse1->trigger(); }},
+        {"Keep True from the tool bar", [this] { d->SpeedTrue->click(); }},
+        {"Keep Selected from the menu", [this] {
+             d->ListBox1->SetSelected(0, true);
+             d->SaveSelected1->trigger();
+         }}};
+    ScanFromTheKeyboard(Lines("127.0.0.2/", 3));
+    for (const auto& [name, keep] : keeps) {
+        SCOPED_TRACE(name);
+        // The idle look of a scan's end, with the focus on a result line.
+        d->LookBusy(d.window());
+        d->LookBusyFinished(d.window());
+        ASSERT_TRUE(FocusOnALineInView());
+        keep();
+        EXPECT_FALSE(d->ListBox1->isVisible());
+        EXPECT_EQ(Focus(), "SearchText");
+    }
+}
+
+TEST_F(KeyboardTest, StopLeavesTheFocusOnAResultLineInView) {
+    ScriptedServer silent{"127.0.0.4", testserver::Silent()};
+    OpenList("127.0.0.2/a\r\n127.0.0.4/slow\r\n127.0.0.2/b\r\n");
+    QTest::keyClicks(d->SearchText, "needle");
+    std::string duringScan;
+    std::string afterStop;
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [&]() {
+            duringScan = Focus();
+            QTest::keyClick(d.window(), Qt::Key_Escape);
+            afterStop = Focus();
+        });
+    QTest::keyClick(d->SearchText, Qt::Key_Return);
+    EXPECT_EQ(duringScan, "Stop") << "the scan's one control in view";
+    EXPECT_EQ(afterStop, "ListBox1");
+    EXPECT_EQ(d.Results(), (std::vector<std::string>{"127.0.0.2/a", "127.0.0.4/slow"}));
+    EXPECT_TRUE(FocusOnALineInView());
+}
+
+TEST_F(KeyboardTest, AScanEndsWithTheFocusOnItsNewestLineInView) {
+    // More lines than the view shows: the view follows the newest.
+    ScanFromTheKeyboard(Lines("127.0.0.2/", 30));
+    ASSERT_EQ(d.Results().size(), 30u);
+    EXPECT_TRUE(FocusOnALineInView());
+    EXPECT_EQ(d->ListBox1->ItemIndex(), 29);
+    EXPECT_EQ(d->ListBox1->SelCount(), 0) << "the focus selects nothing";
+}
+
+TEST_F(KeyboardTest, DownloadLeavesTheFocusOnItsLine) {
+    ScanFromTheKeyboard(Lines("127.0.0.2/", 3));
+    QTest::keyClick(d->ListBox1, Qt::Key_Up);
+    ASSERT_EQ(d->ListBox1->ItemIndex(), 1);
+    {
+        ModalAnswerer answerer;
+        answerer.Act(ChooseFile(dir.Path("page.htm")).act);
+        d->Downloadfile1->trigger();
+        ASSERT_EQ(answerer.Pending(), 0u);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Path("page.htm")), "a needle in a page");
+    ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
+    EXPECT_TRUE(FocusOnALineInView());
+    EXPECT_EQ(d->ListBox1->ItemIndex(), 1);
+}
+
+TEST_F(KeyboardTest, ShiftF10OpensTheResultMenuAtTheFocusedLine) {
+    ScanFromTheKeyboard(Lines("127.0.0.2/", 3));
+    ASSERT_TRUE(FocusOnALineInView());
+    QTest::keyClick(d->ListBox1, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([this] { return d->PopResult->isVisible(); }, 2000));
+    EXPECT_EQ(d->PopResult->activeAction(), d->LaunchBrowser1)
+        << "opened from the keyboard, the menu starts on its first item";
+    const QRect line = d->ListBox1->visualRect(d->ListBox1->currentIndex());
+    const QPoint at = d->ListBox1->viewport()->mapToGlobal(line.center());
+    EXPECT_EQ(d->PopResult->pos(), at) << "the menu opens at the focused line";
+    d->PopResult->close();
+}
+
+TEST_F(KeyboardTest, TheFocusedResultLineShowsItsFocusRing) {
+    ScanFromTheKeyboard(Lines("127.0.0.2/", 3));
+    ASSERT_TRUE(FocusOnALineInView());
+    const int focused = d->ListBox1->ItemIndex();
+    const QImage shot = d->ListBox1->viewport()->grab().toImage();
+    const QColor base = d->ListBox1->palette().color(QPalette::Active, QPalette::Base);
+    // The left edge of a line is its background until the picture starts, two pixels in:
+    // only a ring tells it apart.
+    const auto ringed = [&](int row) {
+        const QRect r = d->ListBox1->visualRect(d->ListBox1->model()->index(row, 0));
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            if (shot.pixelColor(r.left(), y) != base) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(ringed(row), row == focused);
+    }
 }
 
 TEST_F(KeyboardTest, StandardShortcutsRunTheMenuCommands) {

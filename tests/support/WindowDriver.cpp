@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +71,18 @@ ModalAnswerer::Answer CancelDialog() {
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     return QTest::qWaitFor(done, ms);
+}
+
+void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, act]() {
+        if (ready()) {
+            timer->stop();
+            act();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
 }
 
 WindowDriver::WindowDriver() : window_(new TFhtmlscanner()) {

@@ -51,3 +51,7 @@ class WindowDriver {
 
 // Waits, bounded, until `done` or the time runs out; returns done().
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+
+// Runs `act` once, from the message loop, as soon as `ready` holds: a scan goes on
+// meanwhile, so the condition must not be waited for on the scan's own stack.
+void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> act);

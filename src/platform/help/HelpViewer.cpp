@@ -1,5 +1,7 @@
 #include "platform/help/HelpViewer.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,8 +10,10 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QTextBrowser>
 #include <QUrl>
+
+#include "platform/help/HelpText.h"
+#include "platform/ui/FocusReturn.h"
 
 #ifndef TARVOLIN_DATADIR
 #define TARVOLIN_DATADIR "../share/tarvolin"
@@ -43,7 +47,7 @@ THelpViewer& THelpViewer::Instance() {
     return *viewer;
 }
 
-THelpViewer::THelpViewer() : QMainWindow(nullptr), browser_(new QTextBrowser(this)) {
+THelpViewer::THelpViewer() : QMainWindow(nullptr), browser_(new THelpText(this)) {
     setObjectName("HelpViewer");
     browser_->setObjectName("HelpText");
     // The browser would load any other link as a document of its own and show a blank
@@ -109,7 +113,7 @@ bool THelpViewer::ShowContext(const std::string& helpFile, int context) {
         QMessageBox box(QMessageBox::Warning, "Help",
                         QString("Cannot find the help file \"%1\".").arg(name), QMessageBox::Ok);
         box.setObjectName("HelpMissing");
-        box.exec();
+        ExecModal(box);
         return false;
     }
     const std::map<int, HelpTopic> topics = ParseHelpFile(QString::fromUtf8(file.readAll()));
@@ -120,14 +124,30 @@ bool THelpViewer::ShowContext(const std::string& helpFile, int context) {
             QString("The help file \"%1\" has no topic for context %2.").arg(name).arg(context),
             QMessageBox::Ok);
         box.setObjectName("HelpMissing");
-        box.exec();
+        ExecModal(box);
         return false;
     }
     file_ = path;
     context_ = context;
-    setWindowTitle(it->second.title.isEmpty() ? QStringLiteral("Tarvolin Help") : it->second.title);
-    browser_->setMarkdown(it->second.markdown);
+    const QString title =
+        it->second.title.isEmpty() ? QStringLiteral("Tarvolin Help") : it->second.title;
+    setWindowTitle(title);
+    // The window the help is asked from gets the keyboard back when the help closes.
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != this) {
+        returnTo_ = active;
+    }
+    browser_->ShowTopic(title, it->second.markdown);
     show();
     raise();
+    activateWindow();
     return true;
+}
+
+void THelpViewer::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && returnTo_ != nullptr) {
+        KeepFocusInView(returnTo_);
+        ReturnToWindow(returnTo_);
+    }
 }

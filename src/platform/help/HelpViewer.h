@@ -3,12 +3,13 @@
 // a line "@topic N Title"; N is the context number that opens it. A link to "topic:N"
 // opens topic N; no other link is followed. Esc and Ctrl+W close the window.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <string>
 
-class QTextBrowser;
+class THelpText;
 class QUrl;
 
 struct HelpTopic {
@@ -39,9 +40,13 @@ class THelpViewer : public QMainWindow {
     QString CurrentFile() const { return file_; }
     int CurrentContext() const { return context_; }
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     THelpViewer();
-    QTextBrowser* browser_;
+    THelpText* browser_;
+    QPointer<QWidget> returnTo_;
     QString file_;
     int context_ = -1;
 };

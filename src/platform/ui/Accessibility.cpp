@@ -10,12 +10,15 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListBoxAccessible.h"
 #include "platform/ui/Panel.h"
 
 namespace {
 
 constexpr const char* kRole = "tarvolinAccessibleRole";
 constexpr const char* kHidden = "tarvolinAccessibleHidden";
+constexpr const char* kBusy = "tarvolinAccessibleBusy";
 
 bool Hidden(const QObject* o) {
     return o->property(kHidden).toBool();
@@ -34,7 +37,8 @@ bool Listed(const QObject* o) {
 // as its text, and the hidden children left out.
 class PlainAccessible : public QAccessibleWidget {
   public:
-    explicit PlainAccessible(QWidget* w) : QAccessibleWidget(w) {}
+    explicit PlainAccessible(QWidget* w, QAccessible::Role role = QAccessible::Client)
+        : QAccessibleWidget(w, role) {}
 
     QAccessible::Role role() const override {
         const QVariant r = widget()->property(kRole);
@@ -45,6 +49,9 @@ class PlainAccessible : public QAccessibleWidget {
         QAccessible::State s = QAccessibleWidget::state();
         if (Hidden(widget())) {
             s.invisible = true;
+        }
+        if (widget()->property(kBusy).toBool()) {
+            s.busy = true;
         }
         return s;
     }
@@ -95,13 +102,25 @@ class PlainAccessible : public QAccessibleWidget {
     }
 };
 
-// Asked for every class of an object, most derived first: "QWidget" is reached only by
-// widgets that no more special interface claimed.
+// Asked for every class of an object, most derived first, before the toolkit's own: "QWidget"
+// is reached only by widgets that no more special interface claimed. A main window is
+// presented as the toolkit presents it (a window with its controls as children), and can
+// say that it is busy.
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    if (className != QLatin1String("QWidget") || object == nullptr || !object->isWidgetType()) {
+    if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
     }
-    return new PlainAccessible(static_cast<QWidget*>(object));
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("TListBox")) {
+        return MakeListBoxAccessible(static_cast<TListBox*>(widget));
+    }
+    if (className == QLatin1String("QMainWindow")) {
+        return new PlainAccessible(widget, QAccessible::Window);
+    }
+    if (className == QLatin1String("QWidget")) {
+        return new PlainAccessible(widget);
+    }
+    return nullptr;
 }
 
 void SendTextChange(QWidget* control) {
@@ -193,5 +212,19 @@ void AnnounceTextChange(QWidget* control) {
 void AnnouncePendingTextChanges() {
     if (TextChangeBatch* batch = TextChangeBatch::Of(false)) {
         batch->Send();
+    }
+}
+
+void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {
+    UseProgramAccessibility();
+    if (window->property(kBusy).toBool() == busy) {
+        return;
+    }
+    window->setProperty(kBusy, busy);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.busy = true;
+        QAccessibleStateChangeEvent event(window, changed);
+        QAccessible::updateAccessibility(&event);
     }
 }

@@ -22,3 +22,6 @@ void AnnounceTextChange(QWidget* control);
 // quick changes is over (a scan has ended).
 void AnnouncePendingTextChanges();
 inline constexpr int kTextChangeIntervalMs = 100;
+// Says whether the window is busy (a scan or a download runs): its state carries "busy", and
+// a change is announced as one state change.
+void SetBusyForAssistiveTechnology(QWidget* window, bool busy);

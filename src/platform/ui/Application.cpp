@@ -10,6 +10,7 @@
 
 #include "platform/help/HelpEngine.h"
 #include "platform/rtl/Bytes.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/Hints.h"
 
 TApplication* Application = nullptr;
@@ -179,7 +180,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     }
     box.setDefaultButton(static_cast<QPushButton*>(box.button(buttons.front().button)));
     box.setEscapeButton(cancel);
-    box.exec();
+    ExecModal(box);
     QAbstractButton* clicked = box.clickedButton();
     for (const BoxButton& b : buttons) {
         if (clicked == box.button(b.button)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/Bytes.h"
+#include "platform/ui/FocusReturn.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void ShowMessage(const std::string& text) {
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);
     CentreOnScreen(box);
-    box.exec();
+    ExecModal(box);
 }
 
 int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, long /*helpContext*/) {
@@ -91,7 +92,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, long
         box.setEscapeButton(QMessageBox::Cancel);
     }
     CentreOnScreen(box);
-    box.exec();
+    ExecModal(box);
     QAbstractButton* clicked = box.clickedButton();
     for (const Choice* c : offered) {
         if (clicked == box.button(c->button)) {

@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "platform/rtl/Bytes.h"
+#include "platform/ui/FocusReturn.h"
 
 namespace {
 // Qt's file dialog reads and writes its history, last folder and view in the settings file
@@ -74,7 +75,7 @@ bool TFileDialog::Execute(const std::string& title, const std::string& acceptLab
         }
         dialog.selectFile(name);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
     FileName = QFile::encodeName(dialog.selectedFiles().front()).toStdString();

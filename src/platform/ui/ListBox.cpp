@@ -1,7 +1,11 @@
 #include "platform/ui/ListBox.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -10,6 +14,7 @@
 
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Accessibility.h"
 
 class ByteLineModel : public QAbstractListModel {
   public:
@@ -112,6 +117,9 @@ class FixedRowDelegate : public QStyledItemDelegate {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
             focus.backgroundColor = canvas.BrushColor;
+            // The line with the keyboard focus always carries the ring, however the focus
+            // came to it: styles draw it otherwise only once Tab has been pressed.
+            focus.state |= QStyle::State_KeyboardFocusChange;
             list_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, list_);
         }
     }
@@ -134,6 +142,7 @@ TListBox::TListBox(QWidget* parent, bool ownerDraw, bool multiSelect)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
+    UseProgramAccessibility();
 }
 
 int TListBox::Count() const {
@@ -257,4 +266,83 @@ void TListBox::KeepNewestInView() {
         }
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this]() { followNewest_ = true; });
+}
+
+void TListBox::SetCovered(bool covered) {
+    if (covered_ == covered) {
+        return;
+    }
+    covered_ = covered;
+    if (QAccessible::isActive() && isVisible()) {
+        QAccessibleEvent event(this, covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int TListBox::TopLineInView() const {
+    model_->Announce();
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    if (top.isValid()) {
+        return top.row();
+    }
+    return Count() > 0 ? 0 : -1;
+}
+
+void TListBox::FocusLine(int index) {
+    model_->Announce();
+    const bool had = hasFocus();
+    const QModelIndex line = index >= 0 && index < Count() ? model_->index(index) : QModelIndex();
+    if (line.isValid()) {
+        selectionModel()->setCurrentIndex(line, QItemSelectionModel::NoUpdate);
+        scrollTo(line);
+    }
+    // Coming in, the focus tells of the line (focusInEvent); a line moved to while the list
+    // has the focus is told by the view itself.
+    if (!had) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TListBox::AnnounceCurrentLine() {
+    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid()) {
+        return;
+    }
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(currentIndex().row());
+    QAccessible::updateAccessibility(&event);
+}
+
+bool TListBox::event(QEvent* event) {
+    if (event->type() != QEvent::ContextMenu) {
+        return QListView::event(event);
+    }
+    menuFromKeyboard_ =
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    const bool handled = QListView::event(event);
+    menuFromKeyboard_ = false;
+    return handled;
+}
+
+void TListBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // The toolkit tells of the list's focus after this handler: the line is told after it.
+    if (QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this, [this]() { AnnounceCurrentLine(); }, Qt::QueuedConnection);
+    }
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 opens the list's pop-up menu at the current line, as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QModelIndex current = currentIndex();
+        const QPoint at = current.isValid() ? visualRect(current).center()
+                                            : viewport()->rect().topLeft() + QPoint(4, 4);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at),
+                               event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

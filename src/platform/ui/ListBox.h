@@ -59,9 +59,34 @@ class TListBox : public QListView {
     void KeepNewestInView();
     bool FollowingNewest() const { return followNewest_; }
 
+    // Another control lies over the list: it is not showing to assistive technology, and no
+    // line of it has the focus there. The owner that lays the controls out says so.
+    void SetCovered(bool covered);
+    bool Covered() const { return covered_; }
+
+    // Gives the list the focus on the line, scrolled into view, and has assistive technology
+    // read that line. -1 gives it the focus without a line.
+    void FocusLine(int index);
+    // The line at the top of the view (-1 when the list is empty).
+    int TopLineInView() const;
+    // While the list asks for its pop-up menu: whether the keyboard asked for it (the Menu
+    // key, Shift+F10), so that the menu can open with its first item highlighted.
+    bool MenuFromKeyboard() const { return menuFromKeyboard_; }
+
+  protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    // Tells assistive technology that the line with the focus has it, so that a screen
+    // reader reads the line rather than only the list's name.
+    void AnnounceCurrentLine();
+
     ByteLineModel* model_;
     int itemHeight_;
     bool ownerDraw_;
     bool followNewest_ = false;
+    bool covered_ = false;
+    bool menuFromKeyboard_ = false;
 };

@@ -6,7 +6,9 @@
 
 #include "platform/rtl/Bytes.h"
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    SetWantTabs(false);
+}
 
 void TMemo::Clear() {
     lines_.clear();

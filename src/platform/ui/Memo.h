@@ -9,6 +9,10 @@ class TMemo : public QPlainTextEdit {
   public:
     explicit TMemo(QWidget* parent);
 
+    // Tab moves the focus on, as in every other control, unless the memo asks for tabs.
+    bool WantTabs() const { return !tabChangesFocus(); }
+    void SetWantTabs(bool want) { setTabChangesFocus(!want); }
+
     const std::vector<std::string>& Lines() const { return lines_; }
     void Clear();
     // Adds one line at the end; what is shown already stays as it is.

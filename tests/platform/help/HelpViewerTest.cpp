@@ -1,8 +1,10 @@
 // The help window with the program's own help file: its topics reached by their links, a
-// click on any other link, the keys that close it, and what the text says.
+// click on any other link, the keys that close it, what the text says, and how assistive
+// technology reads it: a document named for its topic, its links as links.
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTextBlock>
@@ -148,6 +150,75 @@ TEST_F(HelpViewerTest, TheHelpTellsWhatAScanWithoutInternetAccessShows) {
     }
     ASSERT_TRUE(viewer.ShowContext(TARVOLIN_HELP_FILE, 2));
     EXPECT_TRUE(Shown().contains("666 is Tarvolin's own number"));
+}
+
+TEST_F(HelpViewerTest, TheTextIsADocumentNamedForItsTopicWhoseLinksAreLinks) {
+    QAccessibleInterface* doc = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->role(), QAccessible::Document);
+    EXPECT_EQ(doc->text(QAccessible::Name), "Using Tarvolin");
+    EXPECT_TRUE(doc->state().readOnly);
+    EXPECT_TRUE(doc->state().focusable);
+    QAccessibleTextInterface* t = doc->textInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text(0, t->characterCount()), Shown());
+    // The reader moves through it line by line.
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(t->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed(),
+              "Using Tarvolin");
+    EXPECT_TRUE(t->textAfterOffset(0, QAccessible::LineBoundary, &start, &end)
+                    .startsWith("Tarvolin checks"));
+
+    // Every link of the text is a child with the link role; its hyperlink interface gives
+    // its words, its target and where it stands in the text.
+    const std::vector<Link> links = Links(text->document());
+    ASSERT_EQ(doc->childCount(), static_cast<int>(links.size()));
+    int topicLinks = 0;
+    for (int i = 0; i < doc->childCount(); ++i) {
+        QAccessibleInterface* link = doc->child(i);
+        ASSERT_NE(link, nullptr);
+        SCOPED_TRACE(link->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(doc->indexOfChild(link), i);
+        EXPECT_EQ(link->parent(), doc);
+        QAccessibleHyperlinkInterface* h = link->hyperlinkInterface();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->anchorTarget(), links[static_cast<std::size_t>(i)].href);
+        EXPECT_EQ(h->anchor(), link->text(QAccessible::Name));
+        EXPECT_EQ(t->text(h->startIndex(), h->endIndex()), h->anchor());
+        topicLinks += h->anchorTarget().startsWith("topic:");
+    }
+    EXPECT_EQ(topicLinks, 2) << "The URL list file, Messages";
+}
+
+TEST_F(HelpViewerTest, TabSelectsALinkAndEnterOrItsActionFollowsIt) {
+    QAccessibleInterface* doc = QAccessible::queryAccessibleInterface(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QAccessibleInterface* link = doc->focusChild();
+    ASSERT_NE(link, nullptr) << "Tab selects the first link";
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), "The URL list file");
+    EXPECT_TRUE(link->state().focused);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(viewer.CurrentContext(), 1);
+    EXPECT_EQ(doc->text(QAccessible::Name), "The URL list file");
+    EXPECT_EQ(doc->focusChild(), doc) << "the old topic's link is gone; the document has it";
+
+    // What assistive technology does with a link, the reader's press.
+    for (int i = 0; i < doc->childCount(); ++i) {
+        QAccessibleInterface* back = doc->child(i);
+        QAccessibleHyperlinkInterface* h = back != nullptr ? back->hyperlinkInterface() : nullptr;
+        if (h != nullptr && h->anchorTarget() == "topic:2") {
+            ASSERT_NE(back->actionInterface(), nullptr);
+            back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            break;
+        }
+    }
+    EXPECT_EQ(viewer.CurrentContext(), 2);
+    EXPECT_EQ(viewer.windowTitle(), "Messages");
+    EXPECT_EQ(doc->text(QAccessible::Name), "Messages");
 }
 
 }  // namespace

@@ -433,6 +433,8 @@ TEST_F(ResultListTest, TheListDrawsSelectedLinesInTheHighlightColour) {
     Results({{"first", true}, {"second", false}});
     Select({1});
     d->ListBox1->SetItemIndex(1);
+    // Without the focus ring, which the focused line carries over its colours.
+    d->ListBox1->clearFocus();
     QApplication::processEvents();
     const QImage shot = d->ListBox1->viewport()->grab().toImage();
     const QColor highlight = d->ListBox1->palette().color(QPalette::Active, QPalette::Highlight);

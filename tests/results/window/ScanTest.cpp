@@ -47,20 +47,6 @@ class ScanTest : public ::testing::Test {
     ScriptedServer notFound{"127.0.0.3", testserver::Reply("only hay")};
 };
 
-// Runs `act` once, from the message loop, as soon as `ready` holds: the scan goes on
-// meanwhile, so the condition must not be waited for on the scan's own stack.
-void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {
-    auto* timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, act]() {
-        if (ready()) {
-            timer->stop();
-            act();
-            timer->deleteLater();
-        }
-    });
-    timer->start(5);
-}
-
 std::vector<std::string> Lines(int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {

@@ -1,0 +1,54 @@
+#pragma once
+// The text of the help window: a topic shown as a document that the keyboard moves through
+// (a caret that the arrows move, Tab from link to link, Enter follows the link), and that
+// assistive technology reads as a document named for its topic, its links as links.
+#include <QTextBrowser>
+#include <QUrl>
+#include <vector>
+
+class THelpText : public QTextBrowser {
+    Q_OBJECT
+  public:
+    explicit THelpText(QWidget* parent);
+
+    struct Link {
+        int start;  // position of the link's first character in the document
+        int end;    // position after its last one
+        QString text;
+        QUrl target;
+    };
+
+    // Shows a topic: its title names the document.
+    void ShowTopic(const QString& title, const QString& markdown);
+    QString Title() const { return title_; }
+
+    // The links of the topic shown, in the order of the text.
+    const std::vector<Link>& Links() const;
+    // The link that the keyboard has selected (Tab), or -1.
+    int SelectedLink() const;
+    // Follows the link as Enter or a click does.
+    void FollowLink(int index);
+    // Selects the link as Tab does.
+    void SelectLink(int index);
+    // While a topic replaces the one shown, the text's changes are no news to assistive
+    // technology: its document is told once, as the new topic.
+    bool Replacing() const { return replacing_; }
+
+  protected:
+    bool focusNextPrevChild(bool next) override;
+
+  signals:
+    // A new topic is shown: what assistive technology holds of the old one is gone.
+    void topicShown();
+
+  private:
+    // Tells assistive technology of the link that Tab selected.
+    void AnnounceSelectedLink();
+    // Tells it of the new topic, so that a screen reader says its title.
+    void AnnounceTopic();
+
+    QString title_;
+    mutable std::vector<Link> links_;
+    mutable bool linksKnown_ = false;
+    bool replacing_ = false;
+};

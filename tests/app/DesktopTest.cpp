@@ -1,0 +1,221 @@
+// The window on a desktop like a user's (an X server, a window manager, the accessibility
+// bus), driven by keys that take the window system's road: after every dialog and box the
+// main window has the keyboard again, and assistive technology is told what a screen reader
+// must say.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <functional>
+
+#include "app/AboutBox.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/ui/ListBox.h"
+#include "support/DesktopKeys.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using testserver::ScriptedServer;
+
+// What assistive technology was told, in order: each event with what its object said then.
+struct Told {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    bool busyChanged = false;
+    bool busy = false;
+};
+
+class Recorder {
+  public:
+    Recorder() {
+        told_ = &told;
+        QAccessible::installUpdateHandler(&Recorder::Record);
+    }
+    ~Recorder() {
+        QAccessible::installUpdateHandler(nullptr);
+        told_ = nullptr;
+    }
+    // The first event after `from` that matches.
+    std::size_t Find(const std::function<bool(const Told&)>& match, std::size_t from = 0) const {
+        for (std::size_t i = from; i < told.size(); ++i) {
+            if (match(told[i])) {
+                return i;
+            }
+        }
+        return told.size();
+    }
+    std::vector<Told> told;
+
+  private:
+    static void Record(QAccessibleEvent* event) {
+        QAccessibleInterface* i = event->accessibleInterface();
+        if (told_ == nullptr || i == nullptr) {
+            return;
+        }
+        Told t{event->type(), i->role(), i->text(QAccessible::Name)};
+        if (event->type() == QAccessible::StateChanged) {
+            t.busyChanged = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().busy;
+            t.busy = i->state().busy;
+        }
+        told_->push_back(t);
+    }
+    static inline std::vector<Told>* told_ = nullptr;
+};
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string missing = DesktopKeysMissing();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        Activate();
+    }
+    void Activate() {
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    }
+    static bool ActiveModal(const char* name) {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr && modal->objectName() == QLatin1String(name) &&
+               QApplication::activeWindow() == modal;
+    }
+    static std::string Focus() {
+        QWidget* w = QApplication::focusWidget();
+        return w != nullptr ? w->objectName().toStdString() : "(none)";
+    }
+    // A scan of three lines through the window, ended with the focus on its newest line.
+    void ScanThreeLines() {
+        d.Open(dir.Write("list.url", "127.0.0.2/a\r\n127.0.0.3/b\r\n127.0.0.2/c\r\n"));
+        Activate();
+        d.Type("needle");
+        d.Scan();
+        ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+        ASSERT_EQ(Focus(), "ListBox1");
+    }
+    WindowDriver d;
+    TempDir dir;
+    ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
+    ScriptedServer notFound{"127.0.0.3", testserver::Reply("only hay")};
+};
+
+TEST_F(DesktopTest, EveryBoxGivesTheKeyboardBackToTheMainWindow) {
+    ScanThreeLines();
+    // A command from the menus, run from the message loop as choosing it does.
+    const auto choose = [this](QAction* item) {
+        return [this, item]() {
+            QMetaObject::invokeMethod(
+                d.window(), [item] { item->trigger(); }, Qt::QueuedConnection);
+            return true;
+        };
+    };
+    const struct {
+        const char* box;
+        std::function<bool()> open;
+        QStringList close;  // the keys that close it, typed once it has the keyboard
+    } cases[] = {
+        {"the save dialog, Esc",
+         [] {
+             return XKeys({"key", "ctrl+s"});
+         },
+         {"key", "Escape"}},
+        {"the About box, Enter", choose(d->About1), {"key", "Return"}},
+        {"a message box, Enter", choose(d->SaveSelected1), {"key", "Return"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        // The answerer also closes a box that the keys leave open, so nothing hangs.
+        ModalAnswerer answerer;
+        bool typed = false;
+        answerer.Act([&](QWidget* box) {
+            EXPECT_TRUE(WaitFor([box] { return QApplication::activeWindow() == box; }, 5000))
+                << "the box does not have the keyboard";
+            typed = XKeys(c.close);
+        });
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(WaitFor([&] { return answerer.Pending() == 0u && typed; }, 15000))
+            << "it did not come up";
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000))
+            << "it did not close";
+        EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000))
+            << "the main window is not active again";
+        EXPECT_EQ(Focus(), "ListBox1") << "the focus is back where it was";
+    }
+    // The help is a window of its own, not a box; it opens the program's own help file.
+    SetHelpEngine([](QWidget*, const std::string&, unsigned, unsigned long context) {
+        return THelpViewer::Instance().ShowContext(TARVOLIN_HELP_FILE, static_cast<int>(context));
+    });
+    const ModalAnswerer noBox;  // a box about the help would be closed, and fail the test
+    THelpViewer& help = THelpViewer::Instance();
+    ASSERT_TRUE(XKeys({"key", "F1"}));
+    ASSERT_TRUE(WaitFor([&help] { return QApplication::activeWindow() == &help; }, 5000));
+    ASSERT_TRUE(XKeys({"key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&help] { return !help.isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000))
+        << "the main window is not active again after the help";
+    EXPECT_EQ(Focus(), "ListBox1");
+    SetHelpEngine(nullptr);
+}
+
+TEST_F(DesktopTest, AScreenReaderIsToldOfTheBusyWindowAndOfTheLineTheScanEndsOn) {
+    Recorder r;
+    ScanThreeLines();
+    const auto busy = [&](bool value) {
+        return r.Find([value](const Told& t) { return t.busyChanged && t.busy == value; });
+    };
+    ASSERT_LT(busy(true), r.told.size()) << "the busy state was not told";
+    ASSERT_LT(busy(false), r.told.size()) << "the end of the busy state was not told";
+    EXPECT_LT(busy(true), busy(false));
+    const auto lineTold = [&] {
+        return r.Find(
+                   [](const Told& t) {
+                       return t.type == QAccessible::Focus && t.role == QAccessible::ListItem &&
+                              t.name == "127.0.0.2/c";
+                   },
+                   busy(false)) < r.told.size();
+    };
+    EXPECT_TRUE(WaitFor(lineTold, 3000)) << "the line with the focus was not told";
+}
+
+TEST_F(DesktopTest, AScreenReaderIsToldOfTheSelectedLinkAndOfTheNewTopic) {
+    Recorder r;
+    THelpViewer& viewer = THelpViewer::Instance();
+    ASSERT_TRUE(viewer.ShowContext(TARVOLIN_HELP_FILE, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    auto* text = viewer.findChild<QTextBrowser*>("HelpText");
+    ASSERT_TRUE(WaitFor([text] { return text->hasFocus(); }, 3000));
+    ASSERT_TRUE(XKeys({"key", "Tab"}));
+    const auto link = [&] {
+        return r.Find([](const Told& t) {
+            return t.type == QAccessible::Focus && t.role == QAccessible::Link &&
+                   t.name == "The URL list file";
+        });
+    };
+    ASSERT_TRUE(WaitFor([&] { return link() < r.told.size(); }, 3000)) << "no link was told";
+    ASSERT_TRUE(XKeys({"key", "Return"}));
+    const auto topic = [&] {
+        return r.Find(
+            [](const Told& t) {
+                return t.type == QAccessible::Focus && t.role == QAccessible::Document &&
+                       t.name == "The URL list file";
+            },
+            link());
+    };
+    EXPECT_TRUE(WaitFor([&] { return topic() < r.told.size(); }, 3000))
+        << "the new topic's title was not told";
+    EXPECT_EQ(viewer.CurrentContext(), 1);
+    viewer.close();
+}
+
+}  // namespace

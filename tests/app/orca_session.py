@@ -1,0 +1,414 @@
+"""One keyboard-only session through the real program with the screen reader Orca.
+
+Runs on a desktop of its own (scripts/desktop --orca -), in the test's private network
+namespace, against scripted servers on loopback. Every step types keys as a user does
+(xdotool), then checks what Orca speaks (the "SPEECH OUTPUT:" records of its debug log) and
+where the focus is (read from the accessibility bus with pyatspi). It writes what it checked,
+step by step, to the report file and to its standard output, and ends with 0 when every step
+was heard and the focus was where it belongs, 1 otherwise.
+
+    orca_session.py --program tarvolin --servers hardening_soak_servers --report FILE
+"""
+import argparse
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+STEP_TIMEOUT = 15.0  # seconds for what one step should bring about
+GIVE_UP_AFTER = 3  # failed steps: once the keyboard is lost, the steps after it say nothing
+RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
+
+
+class Speech:
+    """What Orca has spoken so far, read from its debug log."""
+
+    def __init__(self, log):
+        self.log = log
+
+    def records(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            return []
+        spoken = []
+        starts = [m.start() for m in RECORD.finditer(text)] + [len(text)]
+        for begin, end in zip(starts, starts[1:]):
+            record = text[begin:end]
+            at = record.find("SPEECH OUTPUT: '")
+            if at < 0:
+                continue
+            said = record[at + len("SPEECH OUTPUT: '"):].rstrip()
+            if said.endswith("}") and "{" in said:
+                said = said[:said.rfind("{")]
+            said = said.rstrip()
+            if said.endswith("'"):
+                said = said[:-1]
+            spoken.append(" ".join(said.split()))
+        return spoken
+
+    def mark(self):
+        return len(self.records())
+
+    def since(self, mark):
+        return self.records()[mark:]
+
+    def wait_quiet(self, quiet=0.5, bound=20.0):
+        """Waits until the log has not grown for `quiet` seconds: Orca has worked through
+        what it was told, so that it answers the next keys at once."""
+        end = time.monotonic() + bound
+        size = -1
+        still = time.monotonic()
+        while time.monotonic() < end:
+            now = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+            if now != size:
+                size = now
+                still = time.monotonic()
+            elif time.monotonic() - still >= quiet:
+                return True
+            time.sleep(0.05)
+        return False
+
+
+def keys(*names):
+    """Presses the keys one after the other: "ctrl+o", "Return"."""
+    subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), check=True, timeout=30)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True, timeout=60)
+
+
+def find_app(name="tarvolin"):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and name in (app.name or "").lower():
+            return app
+    return None
+
+
+def walk(obj, depth=0):
+    if obj is None or depth > 25:
+        return
+    yield depth, obj
+    try:
+        count = min(obj.childCount, 300)
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = obj.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def describe(obj):
+    try:
+        if isinstance(obj, Locus):
+            return "the screen reader's locus: %s '%s'" % obj.locus
+        return "%s '%s'" % (obj.getRoleName(), obj.name)
+    except Exception:
+        return "(gone)"
+
+
+def focused(app):
+    """The deepest object of the program that has the focus, or None. A text's own viewport
+    (an unnamed filler inside it) shares its focus and is passed over."""
+    best, best_depth = None, -1
+    for depth, obj in walk(app):
+        try:
+            if not obj.getState().contains(pyatspi.STATE_FOCUSED) or depth <= best_depth:
+                continue
+            if obj.getRole() == pyatspi.ROLE_FILLER and not obj.name:
+                continue
+            best, best_depth = obj, depth
+        except Exception:
+            continue
+    return best
+
+
+LOCUS = re.compile(r"locusOfFocus: \[([^|\]]*) \| ([^\]]*)\]")
+
+
+def orca_locus(log):
+    """Where Orca has its locus of focus, as (role, name)."""
+    with open(log, encoding="utf-8", errors="replace") as f:
+        found = LOCUS.findall(f.read())
+    return (found[-1][0].strip(), found[-1][1].strip()) if found else None
+
+
+def frame_states(app, title="Tarvolin"):
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name == title:
+            return window.getState()
+    return None
+
+
+def text_of(obj):
+    try:
+        t = obj.queryText()
+        return t.getText(0, t.characterCount)
+    except Exception:
+        return None
+
+
+class Locus:
+    """Orca's locus of focus, shown like an object of the program."""
+
+    def __init__(self, locus):
+        self.locus = locus
+        self.name = locus[1]
+
+    def getRoleName(self):
+        return self.locus[0]
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        self.speech = Speech(os.environ["TARVOLIN_ORCA_LOG"])
+        self.report = []
+        self.failed = 0
+        self.app = None
+
+    def say(self, line):
+        print(line, flush=True)
+        self.report.append(line)
+
+    def step(self, name, action, heard, focus, extra=None, mark=None):
+        """Runs `action`; then, within the step's bound, Orca must have spoken each of the
+        `heard` patterns (in order, since `mark` or the step's start) and the focus must
+        match `focus` (role, name pattern), or be on nothing where `focus` is None."""
+        if self.failed >= GIVE_UP_AFTER:
+            self.say("skip %s (the session stopped after %d failed steps)" % (name, self.failed))
+            return False
+        mark = self.speech.mark() if mark is None else mark
+        action()
+        end = time.monotonic() + STEP_TIMEOUT
+        missing, where, spoken, extra_problem = list(heard), None, [], None
+        while True:
+            spoken = self.speech.since(mark)
+            missing, at = [], 0
+            for pattern in heard:
+                found = next((i for i in range(at, len(spoken))
+                              if re.search(pattern, spoken[i], re.I)), None)
+                if found is None:
+                    missing.append(pattern)
+                else:
+                    at = found + 1
+            where = focused(self.app) if self.app is not None else None
+            if focus is not None and focus[0] == "locus":
+                # Where the screen reader has its locus: a pop-up menu is a window of the
+                # toolkit's own, outside the program's tree.
+                locus = orca_locus(self.speech.log)
+                where = Locus(locus) if locus is not None else None
+                focus_ok = locus is not None and re.search(focus[1], "%s '%s'" % locus)
+            elif focus is None:
+                focus_ok = where is None
+            else:
+                focus_ok = (where is not None and where.getRoleName() == focus[0]
+                            and re.search(focus[1], where.name or "", re.I) is not None)
+            extra_problem = extra() if extra is not None else None
+            if (not missing and focus_ok and extra_problem is None) or time.monotonic() > end:
+                break
+            time.sleep(0.2)
+        ok = not missing and focus_ok and extra_problem is None
+        self.failed += 0 if ok else 1
+        self.say("%s %s" % ("ok  " if ok else "FAIL", name))
+        self.say("       heard: %s" % (" | ".join(spoken) if spoken else "(nothing)"))
+        wanted = "nothing" if focus is None else "%s '%s'" % focus
+        self.say("       focus: %s%s" % (describe(where) if where is not None else "(none)",
+                                         "" if focus_ok else "   (wanted %s)" % wanted))
+        for pattern in missing:
+            self.say("       not heard: %s" % pattern)
+        if extra_problem is not None:
+            self.say("       %s" % extra_problem)
+        return ok
+
+
+def start_servers(path):
+    servers = subprocess.Popen([path, "127.0.0.2=found", "127.0.0.3=notfound"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    ready, _, _ = select.select([servers.stdout], [], [], 10)
+    if not ready or servers.stdout.readline().strip() != "ready":
+        raise RuntimeError("the scripted servers did not start")
+    return servers
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--servers", required=True)
+    parser.add_argument("--report", required=True)
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="tarvolin-orca-")
+    lines = ["127.0.0.2/found, a page with the text", "127.0.0.3/hay", "127.0.0.4/refused"]
+    listing = os.path.join(work, "list.url")
+    with open(listing, "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in lines))
+    # A longer name beginning with the list's: the name's completion list is open at Enter.
+    with open(listing + ".old", "w") as f:
+        f.write("127.0.0.9/\r\n")
+    saved = os.path.join(work, "results.url")
+
+    servers = start_servers(args.servers)
+    first = Speech(os.environ["TARVOLIN_ORCA_LOG"]).mark()
+    # The program's dialogs keep their history in the home folder: a folder of its own.
+    env = dict(os.environ, HOME=work)
+    program = subprocess.Popen([args.program], cwd=work, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s = Session(args)
+    try:
+        end = time.monotonic() + 20
+        while s.app is None and time.monotonic() < end:
+            s.app = find_app()
+            time.sleep(0.2)
+        if s.app is None:
+            raise RuntimeError("the program did not show on the accessibility bus")
+        search = ("text", "^Enter the text to search for$")
+        quiet = s.speech.wait_quiet
+
+        s.step("start: the window, and no panel with the focus", quiet,
+               [r"Tarvolin frame"], None, mark=first)
+        s.step("Ctrl+O: the open dialog", lambda: keys("ctrl+o"),
+               [r"Open dialog"], ("text", "File name"))
+        s.step("the list's name, Enter in the completion list: the search box has the keys",
+               lambda: (type_text(listing), time.sleep(1.0), keys("Return")),
+               [r"Enter the text to search for"], search)
+        s.step("type the search text", lambda: type_text("needle"), [r"^e$"], search,
+               lambda: None if text_of(focused(s.app)) == "needle" else
+               "the search box holds %r" % text_of(focused(s.app)))
+
+        busy = {}
+
+        def scan_and_look():
+            keys("Return")
+            time.sleep(0.5)
+            states = frame_states(s.app)
+            busy["during"] = states is not None and states.contains(pyatspi.STATE_BUSY)
+        s.step("Enter: the scan; the refused line's error box", scan_and_look,
+               [r"Winsock Error: 10061 Connection refused"], ("push button", "^OK$"),
+               lambda: None if busy.get("during") else "the window did not report busy")
+        s.step("OK: the question", lambda: keys("Return"),
+               [r"Continue reporting errors\?"], ("push button", "^Yes$"))
+        s.step("No: the scan ends on its last line, a cross", lambda: keys("n"),
+               [r"^127\.0\.0\.4/refused\.?$", r"^not found\.?$"],
+               ("list item", r"^127\.0\.0\.4/refused$"),
+               lambda: None if not frame_states(s.app).contains(pyatspi.STATE_BUSY) else
+               "the window still reports busy")
+        s.step("Up: a crossed line", lambda: keys("Up"),
+               [r"127\.0\.0\.3/hay", r"^not found\.?$"], ("list item", r"^127\.0\.0\.3/hay$"))
+        s.step("Up: a ticked line", lambda: keys("Up"),
+               [r"127\.0\.0\.2/found", r"^found\.?$"], ("list item", r"^127\.0\.0\.2/found"))
+        # A pop-up menu is a window of the toolkit's own, outside the program's tree: the
+        # list keeps the focus there while the menu has the keys.
+        s.step("Shift+F10: the result list's pop-up menu, on its first item",
+               lambda: keys("shift+F10"), [r"^Launch Browser\.?$"],
+               ("list item", r"^127\.0\.0\.2/found"))
+        s.step("Down: the menu's next item", lambda: keys("Down"), [r"^Download File\.?$"],
+               ("locus", r"^menu item 'Download File'$"))
+        s.step("Esc: back on the line", lambda: keys("Escape"), [],
+               ("list item", r"^127\.0\.0\.2/found"))
+
+        def menu(alt, item):
+            quiet()
+            keys(alt)
+            time.sleep(0.8)
+            keys(item)
+        s.step("Result > Keep True: the search box, the kept line in view",
+               lambda: menu("alt+r", "t"), [r"Enter the text to search for"], search,
+               lambda: kept_problem(s.app))
+        s.step("Ctrl+S: the save dialog", lambda: (quiet(), keys("ctrl+s")),
+               [r"Save As dialog"], ("text", "File name"))
+        s.step("the file's name, Enter: saved, back on the search box",
+               lambda: (type_text(saved), time.sleep(0.5), keys("Return")),
+               [r"Enter the text to search for"], search,
+               lambda: saved_problem(saved, lines))
+        s.step("F1: the help, a document named for its topic",
+               lambda: (quiet(), keys("F1")), [r"Using Tarvolin.*document"],
+               ("document frame", "^Using Tarvolin$"))
+        s.step("Tab: a link", lambda: keys("Tab"), [r"The URL list file link"],
+               ("link", "^The URL list file$"))
+        s.step("Enter: the linked topic, its title heard", lambda: keys("Return"),
+               [r"The URL list file.*document"], ("document frame", "^The URL list file$"))
+        s.step("Down: the next line of the topic", lambda: keys("Down"),
+               [r"A URL list is plain 8-bit text"], ("document frame", "^The URL list file$"))
+        s.step("Esc: the help closes, back on the search box", lambda: keys("Escape"),
+               [r"Enter the text to search for"], search)
+        s.step("Help > About: the About box", lambda: menu("alt+h", "a"),
+               [r"About Tarvolin v1\.0 dialog", r"OK push button"], ("push button", "^OK$"))
+        s.step("Tab: the About text, named", lambda: keys("Tab"), [r"About Tarvolin text"],
+               ("text", "^About Tarvolin$"))
+        s.step("Tab: on to OK, not into the text", lambda: keys("Tab"), [r"OK push button"],
+               ("push button", "^OK$"))
+        s.step("Enter: the About box closes, back on the search box", lambda: keys("Return"),
+               [r"Enter the text to search for"], search)
+
+        if s.failed >= GIVE_UP_AFTER:
+            raise RuntimeError("it stopped after %d failed steps" % s.failed)
+        quiet()
+        keys("alt+x")
+        try:
+            code = program.wait(timeout=15)
+            s.say("%s Alt+X: the program ends with %d" % ("ok  " if code == 0 else "FAIL", code))
+            s.failed += 0 if code == 0 else 1
+        except subprocess.TimeoutExpired:
+            s.say("FAIL Alt+X: the program did not end")
+            s.failed += 1
+    except Exception as e:  # a step that could not run at all
+        s.say("FAIL the session could not go on: %s" % e)
+        s.failed += 1
+    finally:
+        if program.poll() is None:
+            s.say("FAIL the program is still running at the end")
+            s.failed += 1
+            program.kill()
+            program.wait(timeout=5)
+        servers.stdin.close()
+        servers.wait(timeout=5)
+        steps = sum(1 for line in s.report if line.startswith(("ok  ", "FAIL")))
+        s.say("Screen reader session: %d of %d steps heard with the focus in place."
+              % (steps - s.failed, steps))
+        with open(args.report, "w") as f:
+            f.write("\n".join(s.report) + "\n")
+        shutil.rmtree(work, ignore_errors=True)
+    return 0 if s.failed == 0 else 1
+
+
+def kept_problem(app):
+    for _, obj in walk(app):
+        if obj.getRoleName() == "list" and obj.name == "URL list":
+            if not obj.getState().contains(pyatspi.STATE_SHOWING):
+                return "the URL list is not showing"
+            names = [obj.getChildAtIndex(i).name for i in range(obj.childCount)]
+            if names != ["127.0.0.2/found, a page with the text"]:
+                return "the URL list holds %r" % names
+        if obj.getRoleName() == "list" and obj.name == "Results":
+            if obj.getState().contains(pyatspi.STATE_SHOWING):
+                return "the hidden result list is showing"
+    return None
+
+
+def saved_problem(path, lines):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        return "no saved file: %s" % e
+    wanted = "".join(line + "\r\n" for line in lines).encode()
+    return None if data == wanted else "the saved file holds %r" % data
+
+
+if __name__ == "__main__":
+    sys.exit(main())
