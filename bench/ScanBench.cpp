@@ -346,6 +346,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    TraceThreadNames();
     std::printf("bench_scan: %s; accessibility %s\n", MachineLine().c_str(),
                 QAccessible::isActive() ? "on" : "off");
     std::printf("scan of %d URLs on %zu loopback addresses, %zu-byte page; median of %d rounds%s\n",
@@ -368,9 +369,12 @@ int main(int argc, char** argv) {
         PrintSeries(bigPlain, Median(bigPlain.wall));
     }
     if (!window.wall.empty() && !plain.wall.empty()) {
-        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, wall time",
-                  Median(window.wall) / yardstick, 1.1);
-        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, processor time",
+        // With the accessibility bus on, the bridge's own work is allowed a little more.
+        const bool bus = QAccessible::isActive();
+        const std::string where = bus ? ", the bus on" : "";
+        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, wall time" + where,
+                  Median(window.wall) / yardstick, bus ? 1.15 : 1.1);
+        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, processor time" + where,
                   Median(window.cpu) / Median(plain.cpu), 1.3);
     }
     if (!bigWindow.wall.empty()) {

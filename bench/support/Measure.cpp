@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -54,6 +55,18 @@ bool ResetPeakMemory() {
 void TraceMark(const char* what) {
     const std::string path = std::string("/tarvolin-bench-mark/") + what;
     (void)::access(path.c_str(), F_OK);
+}
+
+void TraceThreadNames() {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == ' ' || c == '/'; }, '_');
+        TraceMark(("thread-" + task.path().filename().string() + "-" + name).c_str());
+    }
 }
 
 double Median(std::vector<double> values) {

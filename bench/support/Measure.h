@@ -18,6 +18,9 @@ bool ResetPeakMemory();
 // A mark in a system-call trace: an access() of a path that names `what`, which a tracer
 // (scripts/bench runs strace) finds between the calls of the stretch it brackets.
 void TraceMark(const char* what);
+// A mark for every thread of the process, "thread-<id>-<name>", so that a tracer can tell
+// whose calls a trace line holds.
+void TraceThreadNames();
 
 double Median(std::vector<double> values);
 double Min(const std::vector<double>& values);

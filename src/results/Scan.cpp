@@ -4,6 +4,7 @@
 #include "app/Fwebscan.h"
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
@@ -36,6 +37,8 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
     LookBusyFinished(Sender);
     Clue->SetCaption(QString());
     Clue2->SetCaption(QString());
+    // What the clues settled on reaches a screen reader now, not an interval later.
+    AnnouncePendingTextChanges();
 }
 
 void TFhtmlscanner::StopClick(QObject* Sender) {

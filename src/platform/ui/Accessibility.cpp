@@ -1,8 +1,12 @@
 #include "platform/ui/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QFocusFrame>
+#include <QList>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -119,6 +123,60 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return nullptr;
 }
 
+void SendTextChange(QWidget* control) {
+    const bool named = !control->accessibleName().isEmpty();
+    QAccessibleEvent event(control,
+                           named ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+// A caption that changes many times a second (the clues of a scan: ten words for every
+// line) is told at most once per control per interval, with the text it has then. Each
+// event is a message on the accessibility bus that wakes the bridge's thread, and no
+// reader can speak ten changes in a fraction of a millisecond; what a listener needs is
+// the text the control settles on. The batch belongs to the application object, so it
+// ends with it.
+class TextChangeBatch : public QObject {
+  public:
+    explicit TextChangeBatch(QObject* parent) : QObject(parent) {
+        timer_.setSingleShot(true);
+        timer_.setInterval(kTextChangeIntervalMs);
+        connect(&timer_, &QTimer::timeout, this, [this]() { Send(); });
+    }
+
+    static TextChangeBatch* Of(bool create) {
+        static QPointer<TextChangeBatch> batch;
+        if (batch == nullptr && create && QCoreApplication::instance() != nullptr) {
+            batch = new TextChangeBatch(QCoreApplication::instance());
+        }
+        return batch;
+    }
+
+    void Add(QWidget* control) {
+        if (!pending_.contains(control)) {
+            pending_.append(control);
+        }
+        if (!timer_.isActive()) {
+            timer_.start();
+        }
+    }
+
+    void Send() {
+        timer_.stop();
+        const QList<QPointer<QWidget>> pending = std::move(pending_);
+        pending_.clear();
+        for (const QPointer<QWidget>& control : pending) {
+            if (control != nullptr) {
+                SendTextChange(control);
+            }
+        }
+    }
+
+  private:
+    QTimer timer_;
+    QList<QPointer<QWidget>> pending_;
+};
+
 }  // namespace
 
 void UseProgramAccessibility() {
@@ -144,10 +202,17 @@ void AnnounceTextChange(QWidget* control) {
     if (!QAccessible::isActive()) {
         return;
     }
-    const bool named = !control->accessibleName().isEmpty();
-    QAccessibleEvent event(control,
-                           named ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    if (TextChangeBatch* batch = TextChangeBatch::Of(true)) {
+        batch->Add(control);
+    } else {
+        SendTextChange(control);
+    }
+}
+
+void AnnouncePendingTextChanges() {
+    if (TextChangeBatch* batch = TextChangeBatch::Of(false)) {
+        batch->Send();
+    }
 }
 
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {

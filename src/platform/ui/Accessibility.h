@@ -15,8 +15,13 @@ void HideFromAssistiveTechnology(QWidget* control);
 // Puts the program's interfaces in place; the functions above do it themselves, a control
 // that relies on them without calling one does it in its constructor.
 void UseProgramAccessibility();
-// Tells a screen reader that the control's text changed (a panel's caption).
+// Tells a screen reader that the control's text changed (a panel's caption): at most once
+// per control in kTextChangeIntervalMs, with the text it has when told.
 void AnnounceTextChange(QWidget* control);
+// Tells at once the changes that are waiting for their interval to end: when a stretch of
+// quick changes is over (a scan has ended).
+void AnnouncePendingTextChanges();
+inline constexpr int kTextChangeIntervalMs = 100;
 // Says whether the window is busy (a scan or a download runs): its state carries "busy", and
 // a change is announced as one state change.
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy);

@@ -19,7 +19,9 @@ class ReadBuffer {
     // Where the next block goes; only while empty.
     char* Space() {
         if (!data_) {
-            data_ = std::make_unique<char[]>(kCapacity);
+            // Not zeroed: only what the kernel has put there is ever read, and clearing
+            // 64 KiB for every connection was a cost of its own.
+            data_ = std::make_unique_for_overwrite<char[]>(kCapacity);
         }
         head_ = tail_ = 0;
         return data_.get();
