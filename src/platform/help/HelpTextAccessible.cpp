@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/help/HelpText.h"
+#include "platform/ui/ChildInterfaces.h"
 
 namespace {
 
@@ -169,26 +170,10 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
         if (index < 0 || index >= childCount()) {
             return nullptr;
         }
-        if (static_cast<std::size_t>(index) >= links_.size()) {
-            links_.resize(static_cast<std::size_t>(index) + 1, 0);
-        }
-        QAccessible::Id& id = links_[static_cast<std::size_t>(index)];
-        if (id == 0) {
-            id = QAccessible::registerAccessibleInterface(new LinkAccessible(help(), index));
-        }
-        return QAccessible::accessibleInterface(id);
+        return links_.Get(index, [&] { return new LinkAccessible(help(), index); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child == nullptr) {
-            return -1;
-        }
-        const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
-        for (std::size_t i = 0; i < links_.size(); ++i) {
-            if (links_[i] == id) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
+        return links_.IndexOf(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const int at = offsetAtPoint(QPoint(x, y));
@@ -362,16 +347,9 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
         c.setPosition(offset);
         return QAccessible::qAccessibleTextBoundaryHelper(c, boundary);
     }
-    void DropLinks() {
-        for (const QAccessible::Id id : links_) {
-            if (id != 0) {
-                QAccessible::deleteAccessibleInterface(id);
-            }
-        }
-        links_.clear();
-    }
+    void DropLinks() { links_.Drop(); }
 
-    mutable std::vector<QAccessible::Id> links_;
+    mutable TChildInterfaces links_;
     QMetaObject::Connection topic_;
 };
 

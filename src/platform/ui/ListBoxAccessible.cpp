@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <vector>
 
+#include "platform/ui/ChildInterfaces.h"
 #include "platform/ui/ListBox.h"
 
 namespace {
@@ -114,27 +115,11 @@ class ListAccessible : public QAccessibleWidget {
         if (index < 0 || index >= childCount()) {
             return nullptr;
         }
-        if (static_cast<std::size_t>(index) >= lines_.size()) {
-            lines_.resize(static_cast<std::size_t>(index) + 1, 0);
-        }
-        QAccessible::Id& id = lines_[static_cast<std::size_t>(index)];
-        if (id == 0) {
-            id = QAccessible::registerAccessibleInterface(new LineAccessible(list(), index));
-        }
-        return QAccessible::accessibleInterface(id);
+        return lines_.Get(index, [&] { return new LineAccessible(list(), index); });
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child == nullptr) {
-            return -1;
-        }
-        const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (lines_[i] == id) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
+        return lines_.IndexOf(child);
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -152,16 +137,9 @@ class ListAccessible : public QAccessibleWidget {
     }
 
   private:
-    void DropLines() {
-        for (const QAccessible::Id id : lines_) {
-            if (id != 0) {
-                QAccessible::deleteAccessibleInterface(id);
-            }
-        }
-        lines_.clear();
-    }
+    void DropLines() { lines_.Drop(); }
 
-    mutable std::vector<QAccessible::Id> lines_;
+    mutable TChildInterfaces lines_;
     QMetaObject::Connection reset_;
 };
 

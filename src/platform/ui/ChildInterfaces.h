@@ -1,0 +1,50 @@
+#pragma once
+// The accessible interfaces of a control's children that are no widgets of their own (a
+// list's lines, a text's links): each made when first asked for and kept by its id, so
+// that a child keeps one identity on the accessibility bus until the control drops them
+// all (its lines replaced, a new topic shown).
+#include <QAccessible>
+#include <cstddef>
+#include <vector>
+
+class TChildInterfaces {
+  public:
+    // The interface of child `index`, made by `make()` the first time.
+    template <typename Make>
+    QAccessibleInterface* Get(int index, Make make) {
+        const auto at = static_cast<std::size_t>(index);
+        if (at >= ids_.size()) {
+            ids_.resize(at + 1, 0);
+        }
+        if (ids_[at] == 0) {
+            ids_[at] = QAccessible::registerAccessibleInterface(make());
+        }
+        return QAccessible::accessibleInterface(ids_[at]);
+    }
+
+    // The index of a child made here, or -1.
+    int IndexOf(const QAccessibleInterface* child) const {
+        if (child == nullptr) {
+            return -1;
+        }
+        const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
+        for (std::size_t i = 0; i < ids_.size(); ++i) {
+            if (ids_[i] == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    void Drop() {
+        for (const QAccessible::Id id : ids_) {
+            if (id != 0) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+        ids_.clear();
+    }
+
+  private:
+    std::vector<QAccessible::Id> ids_;
+};
