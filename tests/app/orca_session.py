@@ -264,10 +264,14 @@ def main():
 
     servers = start_servers(args.servers)
     first = Speech(os.environ["TARVOLIN_ORCA_LOG"]).mark()
-    # The program's dialogs keep their history in the home folder: a folder of its own.
+    # A home of its own, so that nothing of the user's is read or written.
     env = dict(os.environ, HOME=work)
+    # What the program says on its error stream (a sanitizer's report) is kept, to be shown
+    # when it does not end as it should.
+    errors_path = os.path.join(work, "program.err")
+    errors = open(errors_path, "w")
     program = subprocess.Popen([args.program], cwd=work, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=errors)
     s = Session(args)
     try:
         end = time.monotonic() + 20
@@ -363,6 +367,12 @@ def main():
             code = program.wait(timeout=15)
             s.say("%s Alt+X: the program ends with %d" % ("ok  " if code == 0 else "FAIL", code))
             s.failed += 0 if code == 0 else 1
+            if code != 0:
+                with open(errors_path, errors="replace") as said:
+                    told = [line.rstrip("\n") for line in said
+                            if "keyEventError" not in line and line.strip()]
+                for line in told[-40:]:
+                    s.say("       stderr: %s" % line)
         except subprocess.TimeoutExpired:
             s.say("FAIL Alt+X: the program did not end")
             s.failed += 1
