@@ -22,26 +22,15 @@ bool ShowsWhole(const THelpText* text) {
     return text->isVisible() && text->window()->isVisible();
 }
 
-class LinkAccessible : public QAccessibleInterface,
+class LinkAccessible : public TChildAccessible<THelpText>,
                        public QAccessibleHyperlinkInterface,
                        public QAccessibleActionInterface {
   public:
-    LinkAccessible(THelpText* text, int index) : text_(text), index_(index) {}
+    LinkAccessible(THelpText* text, int index) : TChildAccessible(text, index) {}
 
     bool isValid() const override {
-        return !text_.isNull() && index_ < static_cast<int>(text_->Links().size());
+        return !owner_.isNull() && index_ < static_cast<int>(owner_->Links().size());
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return text_.isNull() ? nullptr : text_->window()->windowHandle();
-    }
-    QAccessibleInterface* parent() const override {
-        return text_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(text_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid()) {
@@ -55,14 +44,13 @@ class LinkAccessible : public QAccessibleInterface,
         }
         return QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid()) {
             return QRect();
         }
-        const QRect first = GlobalCursorRect(text_, Link().start);
-        const QRect last = GlobalCursorRect(text_, Link().end);
+        const QRect first = GlobalCursorRect(owner_, Link().start);
+        const QRect last = GlobalCursorRect(owner_, Link().end);
         // A link broken across lines is given by its first line.
         return first.top() == last.top() ? first.united(last) : first;
     }
@@ -76,10 +64,10 @@ class LinkAccessible : public QAccessibleInterface,
         s.focusable = true;
         s.linked = true;
         s.readOnly = true;
-        const QRect area(text_->viewport()->mapToGlobal(QPoint(0, 0)), text_->viewport()->size());
-        s.invisible = !ShowsWhole(text_) || !area.intersects(rect());
+        const QRect area(owner_->viewport()->mapToGlobal(QPoint(0, 0)), owner_->viewport()->size());
+        s.invisible = !ShowsWhole(owner_) || !area.intersects(rect());
         s.offscreen = s.invisible;
-        s.focused = text_->hasFocus() && text_->SelectedLink() == index_;
+        s.focused = owner_->hasFocus() && owner_->SelectedLink() == index_;
         return s;
     }
 
@@ -111,10 +99,10 @@ class LinkAccessible : public QAccessibleInterface,
             return;
         }
         if (name == QAccessibleActionInterface::pressAction()) {
-            text_->FollowLink(index_);
+            owner_->FollowLink(index_);
         } else if (name == QAccessibleActionInterface::setFocusAction()) {
-            text_->setFocus(Qt::OtherFocusReason);
-            text_->SelectLink(index_);
+            owner_->setFocus(Qt::OtherFocusReason);
+            owner_->SelectLink(index_);
         }
     }
     QStringList keyBindingsForAction(const QString& name) const override {
@@ -125,19 +113,19 @@ class LinkAccessible : public QAccessibleInterface,
     }
 
   private:
-    const THelpText::Link& Link() const { return text_->Links()[static_cast<std::size_t>(index_)]; }
-    QPointer<THelpText> text_;
-    int index_;
+    const THelpText::Link& Link() const {
+        return owner_->Links()[static_cast<std::size_t>(index_)];
+    }
 };
 
 class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit DocumentAccessible(THelpText* text) : QAccessibleWidget(text, QAccessible::Document) {
-        topic_ = QObject::connect(text, &THelpText::topicShown, text, [this]() { DropLinks(); });
+        topic_ = QObject::connect(text, &THelpText::topicShown, text, [this]() { links_.Drop(); });
     }
     ~DocumentAccessible() override {
         QObject::disconnect(topic_);
-        DropLinks();
+        links_.Drop();
     }
 
     THelpText* help() const { return static_cast<THelpText*>(widget()); }
@@ -347,7 +335,6 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
         c.setPosition(offset);
         return QAccessible::qAccessibleTextBoundaryHelper(c, boundary);
     }
-    void DropLinks() { links_.Drop(); }
 
     mutable TChildInterfaces links_;
     QMetaObject::Connection topic_;

@@ -56,16 +56,12 @@ void TApplication::WaitUntil(const std::function<bool()>& done) {
     // (Qt's own dispatcher does; GLib's returns instead): the wait is asked just before
     // that sleep as well, and ends the pass there when it is over (EndPassBeforeSleep),
     // which costs that one write only where the pass would otherwise have slept.
-    ++waits_;
     Wait wait{&done, QThread::currentThread()->loopLevel(), innermost_};
     innermost_ = &wait;
     struct Leave {
         TApplication& app;
         Wait& wait;
-        ~Leave() {
-            app.innermost_ = wait.outer;
-            --app.waits_;
-        }
+        ~Leave() { app.innermost_ = wait.outer; }
     } leave{*this, wait};
     while (!done() && !quitting_) {
         processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
@@ -101,7 +97,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         quitting_ = true;
     }
     // While a wait runs the pointer gives no hint.
-    if (waits_ == 0 &&
+    if (innermost_ == nullptr &&
         (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave ||
          type == QEvent::HoverMove) &&
         !hintUpdateQueued_) {
@@ -109,7 +105,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         QTimer::singleShot(0, this, [this]() {
             hintUpdateQueued_ = false;
             // While a menu is open its highlighted item gives the hint, not the pointer.
-            if (waits_ == 0 && activePopupWidget() == nullptr) {
+            if (innermost_ == nullptr && activePopupWidget() == nullptr) {
                 UpdateHintFromPointer();
             }
         });

@@ -81,8 +81,7 @@ class TApplication : public QApplication {
     void EndPassBeforeSleep();
 
     QString hint_;
-    // How many waits are under way, and the innermost of them.
-    int waits_ = 0;
+    // The innermost wait under way, or none.
     Wait* innermost_ = nullptr;
     bool hintUpdateQueued_ = false;
     bool running_ = false;

@@ -4,8 +4,36 @@
 // that a child keeps one identity on the accessibility bus until the control drops them
 // all (its lines replaced, a new topic shown).
 #include <QAccessible>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <cstddef>
 #include <vector>
+
+// A child of such a control: it lives in its owner's window, reads through its owner, and
+// has no children of its own. Once the owner is gone it answers as nobody's.
+template <typename Owner>
+class TChildAccessible : public QAccessibleInterface {
+  public:
+    TChildAccessible(Owner* owner, int index) : owner_(owner), index_(index) {}
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return owner_.isNull() ? nullptr : owner_->window()->windowHandle();
+    }
+    QAccessibleInterface* parent() const override {
+        return owner_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(owner_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+  protected:
+    QPointer<Owner> owner_;
+    const int index_;
+};
 
 class TChildInterfaces {
   public:

@@ -14,28 +14,19 @@ bool InView(const TListBox* list) {
     return list->isVisible() && !list->Covered();
 }
 
-class LineAccessible : public QAccessibleInterface {
+class LineAccessible : public TChildAccessible<TListBox> {
   public:
-    LineAccessible(TListBox* list, int row) : list_(list), row_(row) {}
+    LineAccessible(TListBox* list, int row) : TChildAccessible(list, row) {}
 
-    bool isValid() const override { return !list_.isNull() && row_ < list_->model()->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return list_.isNull() ? nullptr : list_->window()->windowHandle();
+    bool isValid() const override {
+        return !owner_.isNull() && index_ < owner_->model()->rowCount();
     }
-    QAccessibleInterface* parent() const override {
-        return list_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(list_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid()) {
             return QString();
         }
-        const QModelIndex index = list_->model()->index(row_, 0);
+        const QModelIndex index = owner_->model()->index(index_, 0);
         switch (t) {
             case QAccessible::Name:
                 return index.data(Qt::DisplayRole).toString();
@@ -45,14 +36,13 @@ class LineAccessible : public QAccessibleInterface {
                 return QString();
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid()) {
             return QRect();
         }
-        const QRect r = list_->visualRect(list_->model()->index(row_, 0));
-        return r.translated(list_->viewport()->mapToGlobal(QPoint(0, 0)));
+        const QRect r = owner_->visualRect(owner_->model()->index(index_, 0));
+        return r.translated(owner_->viewport()->mapToGlobal(QPoint(0, 0)));
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
 
@@ -62,22 +52,18 @@ class LineAccessible : public QAccessibleInterface {
             s.invalid = true;
             return s;
         }
-        const QModelIndex index = list_->model()->index(row_, 0);
+        const QModelIndex index = owner_->model()->index(index_, 0);
         s.selectable = true;
-        s.focusable = list_->focusPolicy() != Qt::NoFocus;
-        s.disabled = !list_->isEnabled();
-        s.selected = list_->selectionModel()->isSelected(index);
+        s.focusable = owner_->focusPolicy() != Qt::NoFocus;
+        s.disabled = !owner_->isEnabled();
+        s.selected = owner_->selectionModel()->isSelected(index);
         const bool inView =
-            InView(list_) && list_->viewport()->rect().intersects(list_->visualRect(index));
+            InView(owner_) && owner_->viewport()->rect().intersects(owner_->visualRect(index));
         s.invisible = !inView;
         s.offscreen = !inView;
-        s.focused = InView(list_) && list_->hasFocus() && list_->currentIndex() == index;
+        s.focused = InView(owner_) && owner_->hasFocus() && owner_->currentIndex() == index;
         return s;
     }
-
-  private:
-    QPointer<TListBox> list_;
-    int row_;
 };
 
 class ListAccessible : public QAccessibleWidget {
@@ -86,11 +72,11 @@ class ListAccessible : public QAccessibleWidget {
         // Lines are only ever appended or all replaced: a replacement drops every line's
         // interface, an append leaves the others as they are.
         reset_ = QObject::connect(list->model(), &QAbstractItemModel::modelReset, list,
-                                  [this]() { DropLines(); });
+                                  [this]() { lines_.Drop(); });
     }
     ~ListAccessible() override {
         QObject::disconnect(reset_);
-        DropLines();
+        lines_.Drop();
     }
 
     TListBox* list() const { return static_cast<TListBox*>(widget()); }
@@ -137,8 +123,6 @@ class ListAccessible : public QAccessibleWidget {
     }
 
   private:
-    void DropLines() { lines_.Drop(); }
-
     mutable TChildInterfaces lines_;
     QMetaObject::Connection reset_;
 };
