@@ -13,6 +13,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListBoxAccessible.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/TextAccessible.h"
 
 namespace {
 
@@ -113,6 +114,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("TListBox")) {
         return MakeListBoxAccessible(static_cast<TListBox*>(widget));
+    }
+    // Edit controls of every kind: the program's, and those of the toolkit's own dialogs.
+    if (className == QLatin1String("QLineEdit") || className == QLatin1String("QPlainTextEdit")) {
+        return MakeTextAccessible(object);
     }
     if (className == QLatin1String("QMainWindow")) {
         return new PlainAccessible(widget, QAccessible::Window);
