@@ -141,7 +141,13 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
             if (start == 0) {
                 return QString();
             }
-            return Inner()->textAtOffset(start - 1, boundary, startOffset, endOffset);
+            const QString before =
+                Inner()->textAtOffset(start - 1, boundary, startOffset, endOffset);
+            if (*startOffset < 0 || *endOffset > start) {
+                *startOffset = *endOffset = -1;
+                return QString();
+            }
+            return before;
         }
         // A multi-line edit's line leaves out the line break that ends it, and gives it
         // when asked about that break: the next line begins after it.
@@ -149,7 +155,7 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
             int nextStart = -1;
             int nextEnd = -1;
             const QString after = Inner()->textAtOffset(next, boundary, &nextStart, &nextEnd);
-            if (nextStart >= end && nextEnd > nextStart) {
+            if (nextStart >= end && nextStart > offset && nextEnd > nextStart) {
                 *startOffset = nextStart;
                 *endOffset = nextEnd;
                 return after;
