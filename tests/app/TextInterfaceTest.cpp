@@ -18,6 +18,7 @@
 
 #include "app/AboutBox.h"
 #include "platform/help/HelpViewer.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/Watchdog.h"
@@ -204,22 +205,37 @@ TEST_F(TextInterfaceTest, TheMainWindowsTextsAnswerAtEveryOffset) {
     }
 }
 
-TEST_F(TextInterfaceTest, TheFileDialogsNameFieldAnswersAtEveryOffset) {
-    ModalAnswerer answerer;
-    answerer.Act([this](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        for (const QString& typed : {QString("welcome to nginx.url"), QString("list")}) {
-            SCOPED_TRACE(typed.toStdString());
-            name->setText(typed);
-            AskAll(dialog, {name});
-        }
-        dialog->reject();
-    });
-    d->OpenItemClick(d->OpenBtn);
-    EXPECT_EQ(answerer.Pending(), 0u) << "the open dialog did not show";
+TEST_F(TextInterfaceTest, TheFileDialogsNameFieldsAnswerAtEveryOffset) {
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+    } dialogs[] = {
+        {"File > Open", [this] { d->OpenItemClick(d->OpenBtn); }},
+        {"a save dialog",
+         [] {
+             TFileDialog save(TFileDialog::Kind::Save, "SaveDialog");
+             save.Filter = "URL files (*.url)|*.url";
+             (void)save.Execute();
+         }},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.dialog);
+        ModalAnswerer answerer;
+        answerer.Act([this](QWidget* w) {
+            auto* shown = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(shown, nullptr);
+            auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            for (const QString& typed : {QString("welcome to nginx.url"), QString("list")}) {
+                SCOPED_TRACE(typed.toStdString());
+                name->setText(typed);
+                AskAll(shown, {name});
+            }
+            shown->reject();
+        });
+        dialog.open();
+        EXPECT_EQ(answerer.Pending(), 0u) << "the dialog did not show";
+    }
 }
 
 TEST_F(TextInterfaceTest, TheAboutBoxAndTheHelpAnswerAtEveryOffset) {
