@@ -55,9 +55,8 @@ void TApplication::Wait(TWait& wait) {
     // would cost. A pass may also begin with the messages posted before it and then sleep
     // (Qt's own dispatcher does; GLib's returns instead): when one of those messages ends
     // the wait, the pass is ended before that sleep (EndPassBeforeSleep), which costs the
-    // one write only where the pass would otherwise have slept. That is also why End()
-    // cannot simply interrupt the dispatcher: a box opened after it, in the same handler,
-    // runs passes of its own that use the interruption up.
+    // one write only where the pass would otherwise have slept; End() itself only marks
+    // the wait, so an end writes nothing where the pass returns anyway.
     wait.loopLevel_ = QThread::currentThread()->loopLevel();
     wait.outer_ = innermost_;
     innermost_ = &wait;

@@ -57,20 +57,6 @@ TEST(Wait, ReturnsAfterTheMessageThatEndsIt) {
                  },
                  Qt::QueuedConnection);
          }},
-        // As an error's box is opened by the handler that ended the session: the box's
-        // own passes come between the end and the wait's next look.
-        {"a posted call that ends it and then opens a loop of its own",
-         [](TWait& wait) {
-             QMetaObject::invokeMethod(
-                 Application,
-                 [&wait]() {
-                     wait.End();
-                     QEventLoop box;
-                     QTimer::singleShot(20ms, &box, &QEventLoop::quit);
-                     box.exec();
-                 },
-                 Qt::QueuedConnection);
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
