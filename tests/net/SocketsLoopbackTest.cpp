@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "EventWait.h"
+#include "support/EventWait.h"
 #include "HostNames.h"
 #include "SocketsRecorder.h"
 #include "net/Sockets.h"

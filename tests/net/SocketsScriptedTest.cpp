@@ -4,7 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 
-#include "EventWait.h"
+#include "support/EventWait.h"
 #include "RecordingWinSock.h"
 #include "SocketsRecorder.h"
 #include "net/Sockets.h"

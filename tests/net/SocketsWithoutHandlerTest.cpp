@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "EventWait.h"
+#include "support/EventWait.h"
 #include "RecordingWinSock.h"
 #include "net/Sockets.h"
 #include "support/ModalAnswerer.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "EventWait.h"
+#include "support/EventWait.h"
 #include "net/ErrorText.h"
 #include "net/Sockets.h"
 #include "platform/winsock/ErrnoMap.h"

@@ -9,7 +9,7 @@
 #include <future>
 #include <string>
 
-#include "EventWait.h"
+#include "support/EventWait.h"
 #include "RecordingWindow.h"
 #include "platform/winsock/SystemWinSock.h"
 #include "platform/winsock/WinSock.h"
