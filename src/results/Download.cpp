@@ -60,7 +60,7 @@ TDownloadEnd HowTheSessionEnded(const rtl::TTextFile& file) {
     if (!file.IsOpen()) {
         return TDownloadEnd::Failed;
     }
-    switch (UrlRec->SessionEnd) {
+    switch (UrlRec->SessionEnd()) {
         case TSessionEnd::WriteRefused:
             return TDownloadEnd::WriteRefused;
         case TSessionEnd::Failed:

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
@@ -107,7 +106,7 @@ TEST_F(CheckUrlTest, TheSearchTextIsFoundWhereverTheReplySplitsIt) {
         d->SearchText->setText(c.search);
         EXPECT_EQ(CheckUrl("127.0.0.3/"), c.found);
         EXPECT_EQ(UrlRec->Found, c.found);
-        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
         EXPECT_EQ(d->Clue->Caption(), "");
         EXPECT_EQ(d->Clue2->Caption(), "");
@@ -244,7 +243,7 @@ TEST_F(CheckUrlTest, AReplyOfManyBurstsEndsTheCheckWithTheBurstThatEndsItsSessio
         QObject::disconnect(hold);
         EXPECT_TRUE(served);
         EXPECT_FALSE(late) << "the check slept on after its session had ended";
-        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
     }
 }
 
@@ -278,7 +277,7 @@ TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.name);
         UrlRec->QuietErrors = false;
-        UrlRec->StopRequested = false;
+        UrlRec->ClearStop();
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         answer.answer(answerer);
@@ -300,7 +299,7 @@ TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
         }
         EXPECT_EQ(question.defaultButton, "Yes");
         EXPECT_EQ(UrlRec->QuietErrors, answer.quiet);
-        EXPECT_EQ(UrlRec->StopRequested, answer.stop);
+        EXPECT_EQ(UrlRec->StopRequested(), answer.stop);
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
         if (answer.stop) {
             EXPECT_EQ(d->Clue2->Caption(), "");
@@ -308,12 +307,12 @@ TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
     }
     // Silenced: the next failure shows nothing and asks nothing.
     UrlRec->QuietErrors = true;
-    UrlRec->StopRequested = false;
+    UrlRec->ClearStop();
     ModalAnswerer none;
     EXPECT_FALSE(CheckUrl(c.line));
     QTest::qWait(50);
     EXPECT_TRUE(none.Seen().empty());
-    EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+    EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,7 +379,7 @@ TEST_F(CheckUrlTest, StopDuringTheWaitEndsTheCheckAndClosesTheSocketOnce) {
     ModalAnswerer answerer;
     QTimer::singleShot(300, d->Stop, [this]() { d->Stop->click(); });
     EXPECT_FALSE(CheckUrl("127.0.0.8/"));
-    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_TRUE(UrlRec->StopRequested());
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
     EXPECT_TRUE(server.WaitClosedByClient(1));
     EXPECT_EQ(server.Accepted(), 1u);
@@ -401,7 +400,7 @@ TEST_F(CheckUrlTest, AStopPressedWhileTheHostNameIsLookedUpEndsTheCheckAtOnce) {
     EXPECT_FALSE(CheckUrl("localhost/"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
         << "the check waited for the silent server";
-    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_TRUE(UrlRec->StopRequested());
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
 }
 
@@ -447,39 +446,53 @@ TEST_F(CheckUrlTest, AConnectThatCompletesAfterTheTimeOutDoesNotBringTheSessionB
     late.queueFullFor = 1500ms;
     ScriptedServer server("127.0.0.12", late);
     d->Sockets1->Timeout = 1;
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point answered{};
-    std::size_t acceptedWhileAsked = 0;
+    // What the late connection did, as the server saw it: closed at once, or a request.
+    const auto requestSent = [&server]() {
+        return server.Accepted() == 1 && !server.Requests().at(0).empty();
+    };
+    const auto lateConnectHandled = [&server, requestSent]() {
+        return requestSent() || (server.Accepted() == 1 && server.ClosedByClient() == 1);
+    };
+    // The question is answered once the late connection has been handled; the test's
+    // bounds (10 s for the connect, 5 s for the check after the answer) only keep a
+    // failing run from hanging.
+    bool answered = false;
+    bool handledWhileAsked = false;
+    bool stoppedByTest = false;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&]() {
+        stoppedByTest = true;
+        UrlRec->RequestStop();
+    });
     ModalAnswerer answerer;
     answerer.Act([&](QWidget* box) {
         box->setProperty("tvAnswered", true);
-        QTimer::singleShot(3000, box, [&, box]() {
-            acceptedWhileAsked = server.Accepted();
-            answered = Clock::now();
-            AnswerMessageBox(box, QMessageBox::Yes);
-        });
+        giveUp.start(10s);
+        WhenReady(
+            box, [&]() { return lateConnectHandled() || !giveUp.isActive(); },
+            [&, box]() {
+                handledWhileAsked = lateConnectHandled();
+                answered = true;
+                bound.start(5s);
+                AnswerMessageBox(box, QMessageBox::Yes);
+            });
     });
     // A further question would find this answer and show up in the record.
     answerer.Press(QMessageBox::Yes);
-    // The test's own bound: a check that waits on is stopped 5 s after the answer.
-    bool stoppedByTest = false;
-    QTimer bound;
-    QObject::connect(&bound, &QTimer::timeout, [&]() {
-        if (answered != Clock::time_point{} && Clock::now() - answered > 5s) {
+    // An ended session that sent its request would wait on: it is stopped at once.
+    WhenReady(
+        d.window(), [&]() { return answered && requestSent(); },
+        [&]() {
             stoppedByTest = true;
-            UrlRec->StopRequested = true;
-        }
-    });
-    bound.start(50);
+            UrlRec->RequestStop();
+        });
     EXPECT_FALSE(CheckUrl("127.0.0.12/"));
-    const auto after = Clock::now() - answered;
-    std::cout << "a connect made while the time-out's question is open: the check ended "
-              << std::chrono::duration<double, std::milli>(after).count()
-              << " ms after the answer\n";
-    ASSERT_NE(answered, Clock::time_point{}) << "the question was not asked";
-    EXPECT_EQ(acceptedWhileAsked, 1u) << "the connect did not complete while the question was open";
+    ASSERT_TRUE(answered) << "the question was not asked";
+    EXPECT_TRUE(handledWhileAsked) << "the connect did not complete while the question was open";
     EXPECT_FALSE(stoppedByTest) << "the check went on waiting after the question";
-    EXPECT_LT(after, 1s);
     ASSERT_EQ(answerer.Seen().size(), 1u) << "the question, and no error box";
     EXPECT_EQ(answerer.Seen()[0].caption, "Warning");
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);

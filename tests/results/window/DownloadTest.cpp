@@ -207,7 +207,7 @@ TEST_F(DownloadTest, AFileThatTakesNoMoreEndsTheDownloadWithOneMessage) {
         QTest::qWait(100);
         ASSERT_EQ(seen.size(), 2u) << "the dialog, then one message";
         EXPECT_EQ(seen[1].text, "Problem downloading /dev/full");
-        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
         ExpectIdle();
         if (c.refusedWhileArriving) {
             EXPECT_TRUE(server.WaitClosedByClient(1))
