@@ -42,6 +42,15 @@ namespace {
 
 constexpr std::size_t kChunk = 255;
 
+// How many bytes the two forms of a text begin with alike.
+std::size_t Shared(const std::string& utf8, const std::string& latin1) {
+    std::size_t n = 0;
+    while (n < utf8.size() && n < latin1.size() && utf8[n] == latin1[n]) {
+        ++n;
+    }
+    return n;
+}
+
 bool SameUpper(const std::string& upper, std::string_view text) {
     return upper.size() == text.size() &&
            std::equal(text.begin(), text.end(), upper.begin(),
@@ -51,7 +60,7 @@ bool SameUpper(const std::string& upper, std::string_view text) {
 }  // namespace
 
 ChunkSearch::ChunkSearch(std::string_view needle)
-    : needle_(AsciiUpper(needle)), latin1_(Latin1Form(needle_)) {
+    : needle_(AsciiUpper(needle)), latin1_(Latin1Form(needle_)), shared_(Shared(needle_, latin1_)) {
     // Room for the kept bytes and one chunk as the socket delivers it, so that feeding such
     // chunks never allocates.
     window_.reserve(Kept() + kChunk);
@@ -74,6 +83,7 @@ void ChunkSearch::SetNeedle(std::string_view needle) {
     }
     needle_ = AsciiUpper(needle);
     latin1_ = Latin1Form(needle_);
+    shared_ = Shared(needle_, latin1_);
     keptSearched_ = false;
     window_.reserve(Kept() + kChunk);
     Trim();
@@ -91,18 +101,38 @@ bool ChunkSearch::Feed(std::string_view chunk) {
     // A find that ends in the kept bytes would have been made when they were fed, unless
     // the text has changed since: only the finds that reach into the new chunk are new.
     const std::size_t unsearched = keptSearched_ ? start : 0;
-    found_ = FindsFrom(needle_, unsearched) || (!latin1_.empty() && FindsFrom(latin1_, unsearched));
+    found_ = Finds(unsearched);
     keptSearched_ = true;
     Trim();
     return found_;
 }
 
-bool ChunkSearch::FindsFrom(const std::string& form, std::size_t start) const {
-    if (form.empty()) {
+bool ChunkSearch::Finds(std::size_t start) const {
+    if (needle_.empty()) {
         return false;
     }
-    const std::size_t from = start >= form.size() - 1 ? start - (form.size() - 1) : 0;
-    return window_.find(form, from) != std::string::npos;
+    // The UTF-8 form is the longer, so a find of either form that reaches into the bytes
+    // not yet searched begins here or later.
+    const std::size_t from = start >= needle_.size() - 1 ? start - (needle_.size() - 1) : 0;
+    if (latin1_.empty()) {
+        return window_.find(needle_, from) != std::string::npos;
+    }
+    // Both forms begin alike up to the first accented letter: one pass looks for that
+    // beginning, and each place it is found is compared with both forms.
+    const std::string_view window(window_);
+    const std::string_view shared(needle_.data(), shared_);
+    if (shared.empty()) {
+        return window.find(needle_, from) != std::string_view::npos ||
+               window.find(latin1_, from) != std::string_view::npos;
+    }
+    for (std::size_t at = window.find(shared, from); at != std::string_view::npos;
+         at = window.find(shared, at + 1)) {
+        const std::string_view rest = window.substr(at);
+        if (rest.starts_with(needle_) || rest.starts_with(latin1_)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ChunkSearch::Reset() {

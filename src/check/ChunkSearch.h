@@ -64,12 +64,13 @@ class ChunkSearch {
   private:
     std::size_t Kept() const;
     void Trim();
-    // Whether `form` ends in the window after `start`, the first byte not yet searched for
-    // the present text.
-    bool FindsFrom(const std::string& form, std::size_t start) const;
+    // Whether either form of the text ends in the window after `start`, the first byte not
+    // yet searched for the present text.
+    bool Finds(std::size_t start) const;
 
     std::string needle_;
-    std::string latin1_;  // the needle's Latin-1 form, upper-cased; empty when none
+    std::string latin1_;      // the needle's Latin-1 form, upper-cased; empty when none
+    std::size_t shared_ = 0;  // the bytes both forms begin with alike
     std::u16string source_;
     bool haveSource_ = false;
     std::string window_;  // the kept bytes, then the current chunk; upper-cased

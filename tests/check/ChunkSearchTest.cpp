@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"A\xa0"
                     "B"},
                    0},
+        // U+00C3 is C3 in Latin-1 and C3 83 in UTF-8: the forms share their first byte.
+        SearchCase{"FormsShareTheAccentsFirstByte", "\xc3\x83" + "b"s, {"x\xc3" + "Bx"s}, 0},
         // Latin-1 has no euro sign: such a text is looked for as UTF-8 only.
         SearchCase{"CharBeyondLatin1NotOnLatin1Page",
                    "caf\xc3\xa9 5\xe2\x82\xac",
