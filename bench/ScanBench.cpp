@@ -2,9 +2,11 @@
 // curl against the same loopback server in the same run; then the scan of big pages whose
 // search text comes at the very end, beside the plain loop; then the processor time of a
 // check that waits for a server that never answers. Prints each goal with met or missed.
+// --accented=1 gives the big pages a search text with an accented letter, typed as UTF-8,
+// whose Latin-1 form ends each page: every chunk is searched for both forms.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
-//                 [--big=200] [--big-kib=64]
+//                 [--big=200] [--big-kib=64] [--accented=1]
 //                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
 #include <QAccessible>
 #include <QApplication>
@@ -41,12 +43,14 @@ const std::vector<std::string> kAddresses{"127.0.0.1", "127.0.0.2", "127.0.0.3",
 const std::string kSilentAddress = "127.0.0.9";
 // Not in the page: every check reads the reply to its end, as most checks of a list do.
 const char* const kNeedle = "tarvolin-bench-needle";
+// The same with an accented letter: as typed (UTF-8), and as a Latin-1 page holds it.
+const char* const kAccentedNeedle = "tarvolin-bench-na\xc3\xafve-needle";
+const char* const kAccentedLatin1 = "tarvolin-bench-na\xefve-needle";
 
 // A page of `kib` KiB of text without the search text, then the search text as its last
 // bytes: every chunk is searched, and the last one holds the find.
-std::string BigPage(int kib) {
+std::string BigPage(int kib, const std::string& needle) {
     const std::size_t size = static_cast<std::size_t>(kib) * 1024;
-    const std::string needle = kNeedle;
     std::string page(size, '\0');
     FillPattern(PatternKind::Text, 0, page.data(), size);
     page.replace(size - needle.size(), needle.size(), needle);
@@ -134,8 +138,9 @@ int main(int argc, char** argv) {
     setup.page = Page();
     const int bigUrls = Option(argc, argv, "big", 200);
     const int bigKiB = Option(argc, argv, "big-kib", 64);
+    const bool accented = Option(argc, argv, "accented", 0) != 0;
     if (bigUrls > 0) {
-        setup.bigPage = BigPage(bigKiB);
+        setup.bigPage = BigPage(bigKiB, accented ? kAccentedLatin1 : kNeedle);
     }
     LoopbackServer server(setup);
 
@@ -284,7 +289,8 @@ int main(int argc, char** argv) {
         }
         // The list as Open would leave it; Open itself was measured with the first list.
         w->FileBox->Assign(bigLines);
-        w->SearchText->setText(QString::fromLatin1(kNeedle));
+        w->SearchText->setText(accented ? QString::fromUtf8(kAccentedNeedle)
+                                        : QString::fromLatin1(kNeedle));
         const double perBig = 1.0 / bigUrls;
         for (int round = 0; round <= rounds && !failed; ++round) {
             double t0 = WallSeconds();
@@ -362,9 +368,9 @@ int main(int argc, char** argv) {
     PrintSeries(curlEach, yardstick);
     if (!bigWindow.wall.empty()) {
         std::printf(
-            "scan of %d URLs of %d KiB, the search text at the very end; median of %d "
+            "scan of %d URLs of %d KiB, the search text%s at the very end; median of %d "
             "rounds\n",
-            bigUrls, bigKiB, rounds);
+            bigUrls, bigKiB, accented ? " (accented, in its Latin-1 form)" : "", rounds);
         PrintSeries(bigWindow, Median(bigPlain.wall));
         PrintSeries(bigPlain, Median(bigPlain.wall));
     }

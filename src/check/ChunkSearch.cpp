@@ -10,9 +10,46 @@ std::string AsciiUpper(std::string_view text) {
     return upper;
 }
 
+std::string Latin1Form(std::string_view utf8) {
+    std::string latin1;
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            latin1.push_back(static_cast<char>(lead));
+            continue;
+        }
+        // U+0080 to U+00FF are the two-byte sequences that begin with C2 or C3; any other
+        // lead is a character beyond Latin-1 or no UTF-8 at all.
+        if (lead != 0xC2 && lead != 0xC3) {
+            return {};
+        }
+        if (i + 1 == utf8.size()) {
+            break;  // the rest of this character was cut off
+        }
+        const auto next = static_cast<unsigned char>(utf8[i + 1]);
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        latin1.push_back(static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F)));
+        beyondAscii = true;
+        ++i;
+    }
+    return beyondAscii ? latin1 : std::string();
+}
+
 namespace {
 
 constexpr std::size_t kChunk = 255;
+
+// How many bytes the two forms of a text begin with alike.
+std::size_t Shared(const std::string& utf8, const std::string& latin1) {
+    std::size_t n = 0;
+    while (n < utf8.size() && n < latin1.size() && utf8[n] == latin1[n]) {
+        ++n;
+    }
+    return n;
+}
 
 bool SameUpper(const std::string& upper, std::string_view text) {
     return upper.size() == text.size() &&
@@ -22,7 +59,8 @@ bool SameUpper(const std::string& upper, std::string_view text) {
 
 }  // namespace
 
-ChunkSearch::ChunkSearch(std::string_view needle) : needle_(AsciiUpper(needle)) {
+ChunkSearch::ChunkSearch(std::string_view needle)
+    : needle_(AsciiUpper(needle)), latin1_(Latin1Form(needle_)), shared_(Shared(needle_, latin1_)) {
     // Room for the kept bytes and one chunk as the socket delivers it, so that feeding such
     // chunks never allocates.
     window_.reserve(Kept() + kChunk);
@@ -44,6 +82,8 @@ void ChunkSearch::SetNeedle(std::string_view needle) {
         return;
     }
     needle_ = AsciiUpper(needle);
+    latin1_ = Latin1Form(needle_);
+    shared_ = Shared(needle_, latin1_);
     keptSearched_ = false;
     window_.reserve(Kept() + kChunk);
     Trim();
@@ -60,16 +100,39 @@ bool ChunkSearch::Feed(std::string_view chunk) {
                    [](char c) { return AsciiUpper(c); });
     // A find that ends in the kept bytes would have been made when they were fed, unless
     // the text has changed since: only the finds that reach into the new chunk are new.
-    std::size_t from = 0;
-    if (keptSearched_ && !needle_.empty()) {
-        from = start >= needle_.size() - 1 ? start - (needle_.size() - 1) : 0;
-    }
-    if (!needle_.empty() && window_.find(needle_, from) != std::string::npos) {
-        found_ = true;
-    }
+    const std::size_t unsearched = keptSearched_ ? start : 0;
+    found_ = Finds(unsearched);
     keptSearched_ = true;
     Trim();
     return found_;
+}
+
+bool ChunkSearch::Finds(std::size_t start) const {
+    if (needle_.empty()) {
+        return false;
+    }
+    // The UTF-8 form is the longer, so a find of either form that reaches into the bytes
+    // not yet searched begins here or later.
+    const std::size_t from = start >= needle_.size() - 1 ? start - (needle_.size() - 1) : 0;
+    if (latin1_.empty()) {
+        return window_.find(needle_, from) != std::string::npos;
+    }
+    // Both forms begin alike up to the first accented letter: one pass looks for that
+    // beginning, and each place it is found is compared with both forms.
+    const std::string_view window(window_);
+    const std::string_view shared(needle_.data(), shared_);
+    if (shared.empty()) {
+        return window.find(needle_, from) != std::string_view::npos ||
+               window.find(latin1_, from) != std::string_view::npos;
+    }
+    for (std::size_t at = window.find(shared, from); at != std::string_view::npos;
+         at = window.find(shared, at + 1)) {
+        const std::string_view rest = window.substr(at);
+        if (rest.starts_with(needle_) || rest.starts_with(latin1_)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ChunkSearch::Reset() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "net/ErrorText.h"
+#include "net/HostName.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ShortString.h"
 #include "platform/rtl/StrToInt.h"
@@ -65,7 +66,9 @@ void TSockets::SConnect() {
 
     SockAddr.sin_addr.s_addr = winsock::inet_addr(address.c_str());
     if (SockAddr.sin_addr.s_addr == winsock::INADDR_NONE) {
-        HostEntry = winsock::gethostbyname(address.c_str());
+        // The name as the user wrote it is what the list shows; the resolver is asked
+        // for its ASCII form.
+        HostEntry = winsock::gethostbyname(AsciiHostName(address).c_str());
         if (HostEntry == nullptr && winsock::WSAGetLastError() == winsock::WSAEINTR) {
             // The look-up was cancelled (a close, the program ending): nothing failed to
             // resolve, so nothing is reported.

@@ -60,7 +60,7 @@ class TSockets : public TWinControl {
     static std::string ErrorText(std::int16_t Code);
 
     // Published properties, with their defaults.
-    std::string IPAddr;         // a dotted address or a host name
+    std::string IPAddr;         // a dotted address or a host name (international ones too)
     std::string Port;           // a service name or a port number
     std::int16_t Timeout = 30;  // seconds; 0 or less: no limit
     // Seconds that one asynchronous session may last in all, from SConnect on, however

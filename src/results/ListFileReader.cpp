@@ -21,6 +21,34 @@ bool IsSpecial(char c) {
 }  // namespace
 
 void ListFileReader::Feed(std::string_view bytes) {
+    if (ended_) {
+        return;
+    }
+    // A UTF-8 byte-order mark (editors on Windows write one) opens the file, not its first
+    // line. Until the first bytes tell, they are held back.
+    while (!pastStart_ && !bytes.empty()) {
+        start_.push_back(bytes.front());
+        bytes.remove_prefix(1);
+        if (kByteOrderMark.substr(0, start_.size()) != start_) {
+            TakeStart();
+        } else if (start_.size() == kByteOrderMark.size()) {
+            start_.clear();
+            pastStart_ = true;
+        }
+    }
+    if (pastStart_) {
+        Take(bytes);
+    }
+}
+
+void ListFileReader::TakeStart() {
+    pastStart_ = true;
+    const std::string start = std::move(start_);
+    start_.clear();
+    Take(start);
+}
+
+void ListFileReader::Take(std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     if (ended_) {
@@ -62,6 +90,9 @@ void ListFileReader::Feed(std::string_view bytes) {
 }
 
 void ListFileReader::Finish() {
+    if (!pastStart_) {
+        TakeStart();  // the first bytes of a mark, and the file ends: they are its text
+    }
     if (inLine_) {
         EndLine();
     }

@@ -4,6 +4,8 @@
 // nothing else is changed: no trimming, and an empty line is an entry like any other. A last
 // line without a line end counts. Lines may be of any length, so the file can be fed in
 // blocks of any size, split anywhere (even between the CR and the LF of one line end).
+// A UTF-8 byte-order mark at the very start of the file is no part of the first line; the
+// same bytes anywhere else are kept like any others.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,7 +26,12 @@ class ListFileReader {
     std::vector<std::string> TakeLines() { return std::move(lines_); }
     void Reserve(std::size_t lines) { lines_.reserve(lines); }
 
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
   private:
+    void Take(std::string_view bytes);
+    // The bytes held at the start are no mark: they are read as text.
+    void TakeStart();
     void EndLine();
 
     std::vector<std::string> lines_;
@@ -32,6 +39,8 @@ class ListFileReader {
     bool inLine_ = false;   // bytes were seen since the last line end
     bool afterCr_ = false;  // the last byte was a CR, so an LF now belongs to it
     bool ended_ = false;
+    std::string start_;       // the first bytes, while they may be a byte-order mark
+    bool pastStart_ = false;  // the first bytes have told whether they are one
 };
 
 struct ListFileResult {

@@ -41,6 +41,23 @@ TEST(ChunkSearchAllocTest, FeedingChunksDoesNotAllocate) {
     EXPECT_EQ(allocations.load(), before);
 }
 
+// The same with a text that is looked for in two forms, UTF-8 and Latin-1.
+TEST(ChunkSearchAllocTest, FeedingChunksForTwoFormsDoesNotAllocate) {
+    const std::string chunk(255, 'x');
+    std::string needle;
+    for (int i = 0; i < 127; ++i) {
+        needle += "\xc3\xa9";
+    }
+    ChunkSearch search(needle);
+    ASSERT_FALSE(search.Latin1Needle().empty());
+    const long before = allocations.load();
+    for (int i = 0; i < 1000; ++i) {
+        search.SetNeedle(needle);
+        EXPECT_FALSE(search.Feed(chunk));
+    }
+    EXPECT_EQ(allocations.load(), before);
+}
+
 TEST(ChunkSearchAllocTest, TheCounterSeesAllocations) {
     const long before = allocations.load();
     ChunkSearch search("needle");

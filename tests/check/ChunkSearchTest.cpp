@@ -61,6 +61,10 @@ const std::string kLong = [] {
     return s;
 }();
 
+// "Gr\u00f6\u00dfe" as UTF-8 and as Latin-1; the 'e' apart, as a hex escape would take it in.
+const std::string kGroesse = "Gr\xc3\xb6\xc3\x9f" + "e"s;
+const std::string kGroesseLatin1 = "Gr\xf6\xdf" + "e"s;
+
 std::vector<std::string> Split(const std::string& text, std::size_t size) {
     std::vector<std::string> chunks;
     for (std::size_t i = 0; i < text.size(); i += size) {
@@ -100,7 +104,41 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Longest255AcrossChunks", kLong, Split("xyz" + kLong + "xyz", 255), 1},
         SearchCase{"Longest255InSmallChunks", kLong, Split("." + kLong, 7), 36},
         SearchCase{"Longest255MissingOneByte", kLong, Split(kLong.substr(1), 100), -1},
-        SearchCase{"LongerThan255", std::string(600, 'q'), Split(std::string(600, 'Q'), 255), 2}),
+        SearchCase{"LongerThan255", std::string(600, 'q'), Split(std::string(600, 'Q'), 255), 2},
+        // A text with accented letters, given as UTF-8, is found on a Latin-1 page too.
+        SearchCase{"Utf8TextOnLatin1Page", kGroesse, {"<p>" + kGroesseLatin1 + "</p>"}, 0},
+        SearchCase{"Utf8TextOnUtf8Page", kGroesse, {"<p>" + kGroesse + "</p>"}, 0},
+        SearchCase{
+            "Latin1PageAsciiLettersAnyCase", "gr\xc3\xb6\xc3\x9f" + "e"s, {"GR\xf6\xdf" + "E"s}, 0},
+        SearchCase{"Latin1PageAccentedCapitalIsNotSmall",
+                   "gr\xc3\xb6\xc3\x9f" + "e"s,
+                   {"GR\xd6\xdf" + "E"s},
+                   -1},
+        SearchCase{
+            "Latin1PageAcrossChunks", "caf\xc3\xa9 cr\xc3\xa8me", {"un caf\xe9 c", "r\xe8me"}, 1},
+        SearchCase{
+            "Latin1PageAccentSplitsNothing", "\xc3\xa9t\xc3\xa9", {"x\xe9", "t", "\xe9x"}, 2},
+        SearchCase{
+            "HalfOfEachFormIsNoFind", "\xc3\xa9\xc3\xa8", {"\xe9\xc3\xa8", "\xc3\xa9\xe8"}, -1},
+        SearchCase{"NoBreakSpaceOnLatin1Page",
+                   "a\xc2\xa0"
+                   "b",
+                   {"A\xa0"
+                    "B"},
+                   0},
+        // U+00C3 is C3 in Latin-1 and C3 83 in UTF-8: the forms share their first byte.
+        SearchCase{"FormsShareTheAccentsFirstByte", "\xc3\x83" + "b"s, {"x\xc3" + "Bx"s}, 0},
+        // Latin-1 has no euro sign: such a text is looked for as UTF-8 only.
+        SearchCase{"CharBeyondLatin1NotOnLatin1Page",
+                   "caf\xc3\xa9 5\xe2\x82\xac",
+                   {"caf\xe9 5\x80", "caf\xe9 5?"},
+                   -1},
+        SearchCase{"CharBeyondLatin1OnUtf8Page",
+                   "caf\xc3\xa9 5\xe2\x82\xac",
+                   {"caf\xc3\xa9 5\xe2\x82\xac"},
+                   0},
+        SearchCase{"Latin1FormLongestInSmallChunks", std::string(120, 'x') + "\xc3\xa9",
+                   Split("." + std::string(120, 'X') + "\xe9.", 7), 17}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST(ChunkSearchTest, ResetForgetsTheBytesAndTheFind) {
@@ -158,6 +196,53 @@ INSTANTIATE_TEST_SUITE_P(
                                "dle", false},
                     ChangeCase{"NowhereAtAll", "hay", "stack", false}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// A changed text is looked for in its Latin-1 form in the kept bytes as well.
+TEST(ChunkSearchTest, ChangedTextFindsItsLatin1FormInKeptBytes) {
+    ChunkSearch search("zzz");
+    EXPECT_FALSE(search.Feed("un caf\xe9 cr"));
+    search.SetNeedle("caf\xc3\xa9 cr\xc3\xa8me");
+    EXPECT_FALSE(search.Feed("\xc3\xa8me"));
+    search.Reset();
+    EXPECT_FALSE(search.Feed("un caf\xe9 cr"));
+    EXPECT_TRUE(search.Feed("\xe8me"));
+}
+
+struct FormCase {
+    const char* name;
+    std::string utf8;
+    std::string latin1;  // empty: the text has no second form
+};
+
+// Names the case in test output, instead of dumping its bytes.
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Latin1FormTest : public testing::TestWithParam<FormCase> {};
+
+TEST_P(Latin1FormTest, GivesTheLatin1BytesOfTheText) {
+    EXPECT_EQ(Latin1Form(GetParam().utf8), GetParam().latin1);
+    EXPECT_EQ(ChunkSearch(GetParam().utf8).Latin1Needle(), AsciiUpper(GetParam().latin1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Latin1FormTest,
+    testing::Values(FormCase{"Empty", "", ""}, FormCase{"AsciiHasNone", "welcome to nginx", ""},
+                    FormCase{"AsciiControlAndNulHaveNone", "a\0\x7f"s, ""},
+                    FormCase{"Accents", kGroesse, kGroesseLatin1},
+                    FormCase{"FirstAndLastOfLatin1", "\xc2\x80\xc3\xbf", "\x80\xff"},
+                    FormCase{"EuroSignHasNone", "caf\xc3\xa9 \xe2\x82\xac", ""},
+                    FormCase{"GreekHasNone", "\xce\xb1", ""},
+                    FormCase{"FourByteHasNone", "\xf0\x9f\x99\x82", ""},
+                    FormCase{"Latin1BytesAreNoUtf8", "caf\xe9", ""},
+                    FormCase{"OverlongIsNoUtf8", "\xc1\xa9", ""},
+                    FormCase{"LoneContinuationIsNoUtf8", "\xc3\xa9\xa9", ""},
+                    FormCase{"LeadWithoutContinuation", "\xc3(", ""},
+                    FormCase{"CutCharacterLeftOut", "\xc3\xa9t\xc3\xa9\xc3", "\xe9t\xe9"},
+                    FormCase{"CutLeavesOnlyAscii", "ab\xc3", ""},
+                    FormCase{"CutCharacterBeyondLatin1", "\xc3\xa9\xe2\x82", ""}),
+    [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 TEST(ChunkSearchTest, FoundStaysFoundAcrossANeedleChange) {
     ChunkSearch search("needle");

@@ -85,6 +85,41 @@ TEST_F(SocketsScripted, AHostNameIsLookedUpWhenInetAddrRefusesIt) {
     EXPECT_EQ(calls[7], "connect(s,127.0.0.3:80,16)");
 }
 
+// The resolver is asked for an internationalised name in its ASCII form; the address
+// itself, and every ASCII name, go as they were written.
+TEST_F(SocketsScripted, AnInternationalNameIsLookedUpInItsAsciiForm) {
+    struct Case {
+        const char* written;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9.test", "xn--caf-dma.test"},  // UTF-8
+        {"caf\xe9.test", "xn--caf-dma.test"},      // Latin-1, as older editors save
+        {"CAF\xc3\x89.Test", "xn--caf-dma.test"},  // capitals fold, as in the name system
+        {"stra\xc3\x9f"
+         "e.de",
+         "xn--strae-oqa.de"},                                 // no folding of sharp s to ss
+        {"\xe6\x97\xa5\xe6\x9c\xac.jp", "xn--wgv71a.jp"},     // beyond Latin-1
+        {"caf\xc3\xa9\xe3\x80\x82test", "xn--caf-dma.test"},  // an ideographic full stop
+        {"Server.Test", "Server.Test"},                       // ASCII as it stands
+        {"ex_ample.test", "ex_ample.test"},
+        {"caf\xc3\xa9.test:80", "caf\xc3\xa9.test:80"},  // no ASCII form: as written
+        {"a..caf\xc3\xa9", "a..caf\xc3\xa9"},
+    };
+    ws_.hostAddress = winsock::SystemApi().inet_addr("127.0.0.3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Connect(c.written);
+        const Calls calls = Take();
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(calls[2], "inet_addr(" + std::string(c.written) + ")");
+        EXPECT_EQ(calls[3], "gethostbyname(" + std::string(c.asked) + ")");
+        EXPECT_EQ(sockets_->IPAddr, c.written);
+        sockets_->Disconnect();
+        Take();
+    }
+}
+
 TEST_F(SocketsScripted, AServiceEntryGivesThePortWithoutAConversion) {
     ws_.servicePort = winsock::SystemApi().htons(8080);
     Connect("127.0.0.3", "http-alt");

@@ -97,6 +97,45 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"BinaryWithNul",
                              "a\0b\r\n\xff\xfe\0\n\x01\x7f\x80"s,
                              {"a\0b"s, "\xff\xfe\0"s, "\x01\x7f\x80"}},
+                    // A byte-order mark opens the file and is no part of its first line;
+                    // the same bytes anywhere else, and any other mark, stay.
+                    ReadCase{"ByteOrderMark", "\xEF\xBB\xBFhost/a\r\nb\r\n", {"host/a", "b"}},
+                    ReadCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF", {}},
+                    ReadCase{"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\r\na", {"", "a"}},
+                    ReadCase{"ByteOrderMarkThenCtrlZ",
+                             "\xEF\xBB\xBF\x1a"
+                             "a",
+                             {}},
+                    ReadCase{"ByteOrderMarkNotCounted", "\xEF\xBB\xBF" + k300, {k255}},
+                    ReadCase{"SecondByteOrderMarkKept",
+                             "\xEF\xBB\xBF\xEF\xBB\xBF"
+                             "a",
+                             {"\xEF\xBB\xBF"
+                              "a"}},
+                    ReadCase{"ByteOrderMarkLaterKept",
+                             "a\r\n\xEF\xBB\xBF"
+                             "b\xEF\xBB\xBF",
+                             {"a",
+                              "\xEF\xBB\xBF"
+                              "b\xEF\xBB\xBF"}},
+                    ReadCase{"ByteOrderMarkAfterSpaceKept",
+                             " \xEF\xBB\xBF"
+                             "a",
+                             {" \xEF\xBB\xBF"
+                              "a"}},
+                    ReadCase{"HalfAByteOrderMarkKept",
+                             "\xEF\xBB"
+                             "a\r\n",
+                             {"\xEF\xBB"
+                              "a"}},
+                    ReadCase{"HalfAByteOrderMarkAlone", "\xEF\xBB", {"\xEF\xBB"}},
+                    ReadCase{"HalfAByteOrderMarkThenLineEnd", "\xEF\r\n", {"\xEF"}},
+                    ReadCase{"HalfAByteOrderMarkThenCtrlZ", "\xEF\xBB\x1a", {"\xEF\xBB"}},
+                    ReadCase{"Utf16ByteOrderMarkKept",
+                             "\xFF\xFE"
+                             "a\r\n",
+                             {"\xFF\xFE"
+                              "a"}},
                     ReadCase{"Utf8Kept",
                              "b\xc3\xbc"
                              "cher.de\r\n",

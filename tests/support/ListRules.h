@@ -2,7 +2,8 @@
 // The URL list rules read byte by byte, as plainly as they can be written: the oracle that
 // the list reader is compared with by its fuzz target and by the bad-file tests. A line
 // ends at CR LF, a lone LF or a lone CR; a Ctrl-Z ends the text; each line keeps its first
-// 255 bytes; a last line without a line end counts.
+// 255 bytes; a last line without a line end counts; a UTF-8 byte-order mark that opens the
+// file is passed over.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ inline std::vector<std::string> ListLinesByTheRules(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string line;
     bool inLine = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t first = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::size_t i = first; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\x1a') {
             break;

@@ -269,6 +269,34 @@ struct StopKey {
     std::function<void(WindowDriver&)> press;
 };
 
+// A name system that knows names by their ASCII form only, as the real one does: the
+// internationalised names of the list are found there, and shown as the user wrote them.
+TEST_F(ScanTest, InternationalNamesAreFoundByTheirAsciiFormAndShownAsWritten) {
+    winsock::SystemWinSock::Instance().SetResolver([](const std::string& name) {
+        winsock::posix::HostAnswer answer;
+        if (name == "xn--caf-dma.test" || name == "xn--bcher-kva.example") {
+            answer.name = name;
+            answer.addresses = {0x0200007Fu};  // 127.0.0.2 in network byte order
+        } else {
+            answer.error = winsock::WSAHOST_NOT_FOUND;
+        }
+        return answer;
+    });
+    const std::vector<std::string> lines = {"caf\xc3\xa9.test/",
+                                            "http://b\xc3\xbc"
+                                            "cher.example/, a title",
+                                            "caf\xe9.test/latin-1"};
+    OpenList(lines);
+    // A name that is not found shows its error and the question: none may come.
+    ModalAnswerer answerer;
+    answerer.Press(QMessageBox::Ok).Press(QMessageBox::No);
+    d.Scan();
+    winsock::SystemWinSock::Instance().SetResolver(nullptr);
+    EXPECT_EQ(d.Results(), lines);
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "tick", "tick"}));
+    EXPECT_TRUE(answerer.Seen().empty()) << answerer.Seen().at(0).text.toStdString();
+}
+
 class StopDuringALookUpTest : public ScanTest, public ::testing::WithParamInterface<StopKey> {};
 
 // Stop (or Esc) while a host name is being looked up and the name server stays silent:

@@ -36,6 +36,9 @@ TEST_F(UrlListTest, LineEndsAndCtrlZLoadTheSameEntries) {
         {"LF", "a.example/one\n\nb.example/two, title\n"},
         {"CR", "a.example/one\r\rb.example/two, title\r"},
         {"no end at the end", "a.example/one\n\nb.example/two, title"},
+        {"a UTF-8 byte-order mark first",
+         "\xEF\xBB\xBF"
+         "a.example/one\r\n\r\nb.example/two, title\r\n"},
         {"Ctrl-Z ends the text",
          "a.example/one\r\n\r\nb.example/two, title\r\n\x1a"
          "c.example/\r\n"},
