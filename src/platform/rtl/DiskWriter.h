@@ -1,0 +1,34 @@
+#pragma once
+// The disk's own thread. A write, a flush or a rename may take as long as the disk takes (a
+// network file system, a failing stick, a pipe whose reader is slow); the thread that
+// hands them over goes on handling its window's messages meanwhile. Jobs run one at a time,
+// in the order they were handed over.
+//
+// How that thread waits is installed by the window's layer: a wait that handles messages
+// until its condition holds, and a way to run a function on that thread, which also wakes
+// its wait. Without them a wait sleeps until the disk's thread has finished a job.
+#include <functional>
+
+namespace rtl {
+
+struct DiskWaitHooks {
+    // Returns once `done()` holds; may return earlier when the program is ending.
+    std::function<void(const std::function<bool()>& done)> wait;
+    // Runs the function on the waiting thread, soon; called on the disk's thread.
+    std::function<void(std::function<void()>)> deliver;
+};
+
+// Puts `hooks` in place; empty ones put the plain sleep back.
+void InstallDiskWait(DiskWaitHooks hooks);
+
+// Hands a job to the disk's thread. After it has run, waits are asked again.
+void HandToDisk(std::function<void()> job);
+// Runs `then` on the waiting thread, as the installed hooks deliver it; without them, at
+// once on the calling thread. For the disk's thread, to tell what a job came to.
+void DeliverFromDisk(std::function<void()> then);
+// Waits until `done()` holds, as installed. `done` is asked on the waiting thread.
+void WaitForDisk(const std::function<bool()>& done);
+// True when every job handed over has run.
+bool DiskIdle();
+
+}  // namespace rtl
