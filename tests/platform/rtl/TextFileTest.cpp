@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(TextFileTest, ALinkLoopIsRefusedAsTheSystemRefusesIt) {
     const Folder folder;
     ASSERT_EQ(::symlink("b", folder.Path("a").c_str()), 0);
     ASSERT_EQ(::symlink("a", folder.Path("b").c_str()), 0);
-    EXPECT_EQ(Save(folder.Path("a"), "bytes"), "I/O error 10040");
+    EXPECT_EQ(Save(folder.Path("a"), "bytes"), "Too many levels of symbolic links");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -181,7 +182,7 @@ TEST(TextFileTest, APipeIsWrittenThroughAndOneNobodyReadsIsRefused) {
     const Folder folder;
     const std::string fifo = folder.Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(Save(fifo, "nobody reads"), "I/O error 10006");
+    EXPECT_EQ(Save(fifo, "nobody reads"), "No such device or address");
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(Save(fifo, "through the pipe"), "");
@@ -217,6 +218,8 @@ TEST(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
             EXPECT_EQ(file.Written(), 100004u);
             c.giveUp(file);
         }
+        // A write still under way is given up when the disk is back.
+        rtl::WaitForDisk(rtl::DiskIdle);
         EXPECT_EQ(Bytes(path), "the old bytes");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
     }
