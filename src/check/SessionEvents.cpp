@@ -51,9 +51,8 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         // The disk is behind: the next chunk is fetched once the file takes it, and the
         // window answers meanwhile. Stop, or an end of the session, ends the wait.
         Sockets1->HoldSessionGuard(true);
-        UrlRec->DownloadFile.WaitForRoom([] {
-            return UrlRec->StopRequested || UrlRec->SessionState == kSessionFinished;
-        });
+        UrlRec->DownloadFile.WaitForRoom(
+            [] { return UrlRec->StopRequested || UrlRec->SessionState == kSessionFinished; });
         Sockets1->HoldSessionGuard(false);
         if (UrlRec->StopRequested || DropWhenEnded(Sockets1)) {
             return;

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -248,7 +248,9 @@ class RecordedCalls : public rtl::FileCalls {
     int Ftruncate(int fd, off_t length) override {
         return Fails("ftruncate", fd) ? -1 : FileCalls::Ftruncate(fd, length);
     }
-    int Fdatasync(int fd) override { return Fails("fdatasync", fd) ? -1 : FileCalls::Fdatasync(fd); }
+    int Fdatasync(int fd) override {
+        return Fails("fdatasync", fd) ? -1 : FileCalls::Fdatasync(fd);
+    }
     int Close(int fd) override {
         const bool fails = Fails("close", fd);
         const int result = FileCalls::Close(fd);  // a descriptor is closed even when it fails

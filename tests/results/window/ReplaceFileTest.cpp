@@ -270,9 +270,11 @@ const SaveRow kSaveRows[] = {
     {"disk_full_at_the_start", Target::Plain, kFullAtTheStart, "No space left on device"},
     {"disk_full_part_way", Target::Plain, kFullPartWay, "No space left on device"},
     {"disk_full_at_the_close", Target::Plain, kFullAtTheClose, "No space left on device"},
-    {"disk_full_with_no_file_there_yet", Target::NotThereYet, kFullPartWay, "No space left on device"},
+    {"disk_full_with_no_file_there_yet", Target::NotThereYet, kFullPartWay,
+     "No space left on device"},
     // The new file needs its room beside the old one until it takes the old one's place.
-    {"room_only_in_place_of_the_old_file", Target::LargeOld, kFullAtTheStart, "No space left on device"},
+    {"room_only_in_place_of_the_old_file", Target::LargeOld, kFullAtTheStart,
+     "No space left on device"},
     {"read_only_target", Target::ReadOnly, std::nullopt, "Permission denied"},
     {"folder_is_missing", Target::FolderIsMissing, std::nullopt, "No such file or directory"},
     {"symbolic_link", Target::Link, std::nullopt, nullptr},

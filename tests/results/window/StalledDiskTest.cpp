@@ -165,8 +165,8 @@ TEST_F(StalledDiskTest, TheWindowAnswersWhileASaveWaitsForTheDisk) {
     WhenTheDiskStalls stall(d.window(), [&]() {
         // A key typed now lands, and the write is still held.
         QTest::keyClicks(d->SearchText, "typed");
-        answeredWhileStalled = !reader.Released() && !rtl::DiskIdle() &&
-                               d->SearchText->text() == "typed";
+        answeredWhileStalled =
+            !reader.Released() && !rtl::DiskIdle() && d->SearchText->text() == "typed";
         reader.Release();
     });
     ModalAnswerer answerer;
