@@ -248,7 +248,7 @@ void TFhtmlscanner::closeEvent(QCloseEvent* event) {
     // wait returns and the program can end. With nothing under way the request is
     // harmless: every scan and every check clears it before it starts.
     if (UrlRec != nullptr) {
-        UrlRec->StopRequested = true;
+        UrlRec->RequestStop();
     }
     event->accept();
     if (Application != nullptr) {

@@ -12,10 +12,6 @@ namespace {
 // How many time-outs a check in a scan may take in all, counted from the connect.
 constexpr std::int32_t kSessionLimitTimeouts = 10;
 
-bool SessionOver() {
-    return UrlRec->StopRequested || UrlRec->SessionState == kSessionFinished;
-}
-
 }  // namespace
 
 bool CheckUrl(const std::string& line) {
@@ -37,16 +33,15 @@ bool CheckUrl(const std::string& line) {
         w->Clue->SetCaption(QStringLiteral("Connecting"));
         // Reset before connecting: what the connect reports (an error, a Stop pressed
         // while the host name is looked up) must end this check, not be overwritten.
-        UrlRec->StopRequested = false;
-        UrlRec->SessionState = kSessionConnecting;
-        UrlRec->SessionEnd = TSessionEnd::Ordinary;
-        UrlRec->ReplySearch.Reset();
+        UrlRec->StartSession();
+        UrlRec->ClearStop();
         socket->SConnect();
         if (socket->SocketHandle == -1) {
             return false;
         }
         w->Clue->SetCaption(QStringLiteral("Socketed"));
-        Application->WaitUntil(SessionOver);
+        // The session's end or a stop ends the wait.
+        Application->Wait(UrlRec->CheckWait);
         if (socket->SocketHandle != -1) {
             socket->Disconnect();
         }

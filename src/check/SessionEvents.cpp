@@ -17,11 +17,10 @@ namespace {
 
 // A session that has ended (its text found, its server's close, an error or a time-out
 // reported) stays ended. What of it comes later, while the box or the question of its
-// report is still on the screen, must not bring it back: a connect would start it anew
-// with nothing left to end the wait (the socket's guard ends with its report). So it is
-// dropped, and the socket is closed.
+// report is still on the screen, is dropped and its socket closed: the socket's guard
+// ended with its report, so nothing else would close it.
 bool DropWhenEnded(TSockets* sockets) {
-    if (UrlRec->SessionState != kSessionFinished) {
+    if (!UrlRec->SessionEnded()) {
         return false;
     }
     if (sockets->SocketHandle != -1) {
@@ -38,7 +37,7 @@ void TFhtmlscanner::Sockets1SessionConnected(QObject*, std::uint16_t) {
     }
     Clue->SetCaption(QStringLiteral("Requesting"));
     Clue2->SetCaptionBytes(UrlRec->Path);
-    UrlRec->SessionState = kSessionRequestSent;
+    UrlRec->MoveSessionTo(kSessionRequestSent);
     Sockets1->SetText(RequestLine(UrlRec->Path));
     Clue->SetCaption(QStringLiteral("Request sent"));
 }
@@ -52,13 +51,13 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         // window answers meanwhile. Stop, or an end of the session, ends the wait.
         Sockets1->HoldSessionGuard(true);
         UrlRec->DownloadFile.WaitForRoom(
-            [] { return UrlRec->StopRequested || UrlRec->SessionState == kSessionFinished; });
+            [] { return UrlRec->StopRequested() || UrlRec->SessionEnded(); });
         Sockets1->HoldSessionGuard(false);
-        if (UrlRec->StopRequested || DropWhenEnded(Sockets1)) {
+        if (UrlRec->StopRequested() || DropWhenEnded(Sockets1)) {
             return;
         }
     }
-    UrlRec->SessionState = kSessionReceiving;
+    UrlRec->MoveSessionTo(kSessionReceiving);
     const std::string chunk = Sockets1->GetText();
     Clue2->SetCaptionBytes(chunk);
     Clue->SetCaption(QStringLiteral("Data incoming "));
@@ -68,8 +67,7 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         } catch (const rtl::EInOutError&) {
             // The file takes no more: writing the next chunks would only fail again, once
             // per chunk. The session ends here and the download reports it once.
-            UrlRec->SessionEnd = TSessionEnd::WriteRefused;
-            UrlRec->SessionState = kSessionFinished;
+            UrlRec->EndSession(TSessionEnd::WriteRefused);
             return;
         }
     } else {
@@ -82,7 +80,7 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
         }
         if (UrlRec->ReplySearch.Feed(chunk)) {
             UrlRec->Found = true;
-            UrlRec->SessionState = kSessionFinished;
+            UrlRec->EndSession(TSessionEnd::Ordinary);
         }
     }
     Clue->SetCaption(QStringLiteral("Got it"));
@@ -90,10 +88,7 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
 
 void TFhtmlscanner::Sockets1ErrorOccurred(QObject*, int Error, const std::string& Msg) {
     // An error after the session's own end does not make that end a failure.
-    if (UrlRec->SessionState != kSessionFinished) {
-        UrlRec->SessionEnd = TSessionEnd::Failed;
-    }
-    UrlRec->SessionState = kSessionFinished;
+    UrlRec->EndSession(TSessionEnd::Failed);
     constexpr int kTimedOut = 10060;
     if (Error != kTimedOut && !UrlRec->QuietErrors) {
         Application->MessageBox(
@@ -107,7 +102,7 @@ void TFhtmlscanner::Sockets1SessionClosed(QObject*, std::uint16_t) {
     if (DropWhenEnded(Sockets1)) {
         return;
     }
-    UrlRec->SessionState = kSessionFinished;
+    UrlRec->EndSession(TSessionEnd::Ordinary);
     Clue->SetCaption(QStringLiteral("Closing session"));
 }
 
@@ -120,7 +115,7 @@ void AskContinueReporting() {
                        TMsgDlgType::mtWarning, mbYesNoCancel, 0);
         switch (answer) {
             case mrCancel:
-                UrlRec->StopRequested = true;
+                UrlRec->RequestStop();
                 Fhtmlscanner->Clue->SetCaption(QString());
                 Fhtmlscanner->Clue2->SetCaption(QString());
                 break;

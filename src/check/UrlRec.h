@@ -7,9 +7,11 @@
 #include <string>
 
 #include "check/ChunkSearch.h"
+#include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/ui/Wait.h"
 
-// Values of TUrlrec::SessionState.
+// Values of TUrlrec::SessionState().
 inline constexpr std::int16_t kSessionConnecting = 0;
 inline constexpr std::int16_t kSessionRequestSent = 1;
 inline constexpr std::int16_t kSessionReceiving = 2;
@@ -27,15 +29,59 @@ class TUrlrec {
     std::string Host;
     std::string Path;
     bool Found = false;
-    bool StopRequested = false;
     bool Downloading = false;
     rtl::TTextFile DownloadFile;
-    std::int16_t SessionState = kSessionConnecting;
     bool QuietErrors = false;
-    // The current session's own, reset with its state: the search of the reply, which
-    // sees across chunk boundaries, and how the session ended.
+    // The search of the current reply, which sees across chunk boundaries.
     ChunkSearch ReplySearch;
-    TSessionEnd SessionEnd = TSessionEnd::Ordinary;
+
+    // The current session. It starts at the state 0 with no end; the handlers move it on,
+    // and the first end wins: a session ends once, how the first end says, and stays
+    // ended, whatever of it comes later. Its end ends the check's wait.
+    void StartSession() {
+        sessionState_ = kSessionConnecting;
+        sessionEnd_ = TSessionEnd::Ordinary;
+        ReplySearch.Reset();
+        CheckWait.Reset();
+    }
+    // Moves a running session on (request sent, receiving); an ended one stays ended.
+    void MoveSessionTo(std::int16_t state) {
+        if (!SessionEnded()) {
+            sessionState_ = state;
+        }
+    }
+    // Ends the session as `how` says; false when it had ended already.
+    bool EndSession(TSessionEnd how) {
+        if (SessionEnded()) {
+            return false;
+        }
+        sessionState_ = kSessionFinished;
+        sessionEnd_ = how;
+        CheckWait.End();
+        rtl::RecheckDiskWaits();
+        return true;
+    }
+    std::int16_t SessionState() const { return sessionState_; }
+    bool SessionEnded() const { return sessionState_ == kSessionFinished; }
+    TSessionEnd SessionEnd() const { return sessionEnd_; }
+
+    // A stop asks the scan or the download to end; it ends the check's wait too.
+    void RequestStop() {
+        stopRequested_ = true;
+        CheckWait.End();
+        // A download that waits for its disk stops waiting.
+        rtl::RecheckDiskWaits();
+    }
+    void ClearStop() { stopRequested_ = false; }
+    bool StopRequested() const { return stopRequested_; }
+
+    // What the check of one line waits on: its session's end or a stop ends it.
+    TWait CheckWait;
+
+  private:
+    std::int16_t sessionState_ = kSessionConnecting;
+    TSessionEnd sessionEnd_ = TSessionEnd::Ordinary;
+    bool stopRequested_ = false;
 };
 
 extern TUrlrec* UrlRec;

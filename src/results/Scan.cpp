@@ -20,7 +20,7 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
     ListBox1->Clear();
     const TPicture* tick = Ptick->Picture();
     const TPicture* cross = pCross->Picture();
-    UrlRec->StopRequested = false;
+    UrlRec->ClearStop();
     UrlRec->QuietErrors = false;
     LookBusy(Sender);
     const int count = FileBox->Count();
@@ -28,7 +28,7 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
     // afresh and ends where the list ends now.
     for (int index = 0; index < count && index < FileBox->Count(); ++index) {
         const std::string line = FileBox->Item(index);
-        if (line.size() >= 2 && !UrlRec->StopRequested) {
+        if (line.size() >= 2 && !UrlRec->StopRequested()) {
             const bool found = CheckUrl(line);
             ListBox1->Add(line, found ? tick : cross);
         }
@@ -42,7 +42,7 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
 }
 
 void TFhtmlscanner::StopClick(QObject* Sender) {
-    UrlRec->StopRequested = true;
+    UrlRec->RequestStop();
     Stop->setEnabled(false);
     Clue2->SetCaption(QString());
     Clue->SetCaption(QStringLiteral("Stopping"));

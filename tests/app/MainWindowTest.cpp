@@ -153,10 +153,10 @@ TEST_F(MainWindowTest, AtStartUpTheScanStateIsZeroAndResultRowsAre16High) {
     EXPECT_EQ(UrlRec->Host, "");
     EXPECT_EQ(UrlRec->Path, "");
     EXPECT_FALSE(UrlRec->Found);
-    EXPECT_FALSE(UrlRec->StopRequested);
+    EXPECT_FALSE(UrlRec->StopRequested());
     EXPECT_FALSE(UrlRec->Downloading);
     EXPECT_FALSE(UrlRec->DownloadFile.IsOpen());
-    EXPECT_EQ(UrlRec->SessionState, 0);
+    EXPECT_EQ(UrlRec->SessionState(), 0);
     EXPECT_FALSE(UrlRec->QuietErrors);
     EXPECT_EQ(Find<TListBox>("ListBox1")->ItemHeight(), 16);
 }

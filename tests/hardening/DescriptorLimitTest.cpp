@@ -61,6 +61,29 @@ std::vector<int> SocketsFrom(int from) {
     return found;
 }
 
+// How many descriptor numbers below `limit` no descriptor holds: what the toolkit can
+// still open.
+int FreeBelow(int limit) {
+    int held = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        held += std::stoi(entry.path().filename().string()) < limit;
+    }
+    // The listing's own descriptor is free again once it is done.
+    return limit - (held - 1);
+}
+
+// How many descriptors are open on /dev/null: the reserve that the socket layer holds for
+// the toolkit, beside whatever the process was started with there (the fillers below
+// open something else).
+int OnDevNull() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        count += std::filesystem::read_symlink(entry.path(), error) == "/dev/null" && !error;
+    }
+    return count;
+}
+
 // The highest open descriptor + 1, after every lower free number has been filled, so that
 // a limit set above it leaves exactly the spare descriptors asked for. The fillers stay
 // open: they are what the program would hold anyway.
@@ -70,7 +93,7 @@ int FillHolesAndFindTop() {
         top = std::max(top, std::stoi(entry.path().filename().string()) + 1);
     }
     for (;;) {
-        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0 || fd >= top) {
             if (fd >= 0) {
                 ::close(fd);
@@ -88,13 +111,19 @@ void ScanUnderTheLimit(WindowDriver& d, int spare) {
     // two descriptors it takes on top, or their probe fails and they report a fault that
     // is none.
     const int limitAt = top + spare + (hardening::kAddressSanitizer ? 2 : 0);
-    // The sockets that sat in the descriptors kept for the toolkit while a box was shown.
+    // The sockets that sat in the descriptors kept for the toolkit while a box was shown,
+    // and the fewest descriptors the toolkit had free while a box of a shortage was up.
     std::vector<int> inReserve;
+    int fewestFree = limitAt;
     ModalAnswerer answerer;
     for (int i = 0; i < 2 * kLines; ++i) {
-        answerer.Act([&inReserve, limitAt](QWidget* w) {
+        answerer.Act([&inReserve, &fewestFree, limitAt](QWidget* w) {
             const std::vector<int> found = SocketsFrom(limitAt - kReserve);
             inReserve.insert(inReserve.end(), found.begin(), found.end());
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box != nullptr && box->text().contains("10024")) {
+                fewestFree = std::min(fewestFree, FreeBelow(limitAt));
+            }
             AnswerMessageBox(w, QMessageBox::Yes);
         });
     }
@@ -104,10 +133,6 @@ void ScanUnderTheLimit(WindowDriver& d, int spare) {
     const rlimit saved = limit;
     limit.rlim_cur = static_cast<rlim_t>(limitAt);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    // The socket layer reads a lowered limit again within 100 ms, as it must one that is
-    // lowered from outside. Slept, not waited with messages handled: the toolkit gets
-    // its descriptors only once a socket has been refused.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     d.Scan();
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
@@ -139,6 +164,12 @@ void ScanUnderTheLimit(WindowDriver& d, int spare) {
     }
     EXPECT_TRUE(inReserve.empty())
         << "a box was shown while a socket held one of the toolkit's descriptors";
+    if (spare <= kReserve) {
+        // What the reserve is for: while a shortage is reported, its descriptors are free
+        // for the toolkit beside the spare ones (it may have taken a few of them itself).
+        EXPECT_GE(fewestFree, spare + kReserve / 2)
+            << "a shortage's box was shown without the reserve";
+    }
 }
 
 // The child: the scan under the tight limit, as many times as the parent says, with a
@@ -160,6 +191,7 @@ TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
     }
     d.Open(dir.Write("list.url", list));
     d.Type("needle");
+    const int reserveHeld = OnDevNull();
     for (int round = 0; round < shortages; ++round) {
         SCOPED_TRACE("shortage " + std::to_string(round + 1));
         if (round > 0) {
@@ -170,6 +202,9 @@ TEST(DescriptorLimitChild, ScansTheListToItsEnd) {
             d.Scan();
             ASSERT_EQ(d.Marks().size(), static_cast<std::size_t>(kLines));
         }
+        // Asked before the limit is lowered: a shortage without the reserve would freeze
+        // the box that reports it, where nothing could be asked any more.
+        ASSERT_EQ(OnDevNull(), reserveHeld) << "the reserve is not held again";
         ScanUnderTheLimit(d, spare);
         if (::testing::Test::HasFatalFailure()) {
             return;
@@ -216,6 +251,8 @@ int RunChild(int spare, int shortages = 1) {
 }
 
 class DescriptorLimitTest : public ::testing::TestWithParam<int> {};
+// Only the limits under which a socket is refused: the others have no shortage.
+class DescriptorShortageTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(DescriptorLimitTest, EveryLineIsMarkedAndEveryBoxShows) {
     // The servers live here, so that their descriptors do not count against the child.
@@ -228,7 +265,7 @@ TEST_P(DescriptorLimitTest, EveryLineIsMarkedAndEveryBoxShows) {
 
 // The reserve given back at the first shortage is taken again once descriptors are free,
 // so a second shortage finds it too.
-TEST_P(DescriptorLimitTest, ASecondShortageFindsTheReserveAgain) {
+TEST_P(DescriptorShortageTest, ASecondShortageFindsTheReserveAgain) {
     ScriptedServer found("127.0.0.2", testserver::Reply("a needle in a page"));
     ScriptedServer hay("127.0.0.3", testserver::Reply("only hay"));
     const int status = RunChild(GetParam(), 2);
@@ -236,7 +273,11 @@ TEST_P(DescriptorLimitTest, ASecondShortageFindsTheReserveAgain) {
     EXPECT_EQ(status, 0) << "the child failed or aborted (its output is above)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Spare, DescriptorLimitTest, ::testing::Values(0, 1, 2, 8, 40),
-                         [](const auto& info) { return "spare_" + std::to_string(info.param); });
+std::string SpareName(const ::testing::TestParamInfo<int>& info) {
+    return "spare_" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spare, DescriptorLimitTest, ::testing::Values(0, 1, 2, 8, 40), SpareName);
+INSTANTIATE_TEST_SUITE_P(Spare, DescriptorShortageTest, ::testing::Values(0, 1, 2, 8), SpareName);
 
 }  // namespace

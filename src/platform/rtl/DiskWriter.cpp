@@ -1,10 +1,12 @@
 #include "platform/rtl/DiskWriter.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace rtl {
 
@@ -69,7 +71,7 @@ class DiskThread {
     }
 
     // The installed wait, or none.
-    std::function<void(const std::function<bool()>&)> Wait() {
+    std::function<void(DiskWait&)> Wait() {
         const std::lock_guard lock(hooksMutex_);
         return hooks_.wait;
     }
@@ -92,7 +94,7 @@ class DiskThread {
             jobRan_.notify_all();
             lock.unlock();
             // Whoever waits for this job asks its condition again.
-            Deliver([] {});
+            Deliver([] { RecheckDiskWaits(); });
             lock.lock();
         }
     }
@@ -108,6 +110,9 @@ class DiskThread {
     DiskWaitHooks hooks_;
     std::thread thread_;
 };
+
+// The waits under way, innermost last; only the waiting thread touches them.
+std::vector<DiskWait*> waits;
 
 DiskThread& Disk() {
     static DiskThread disk;
@@ -130,7 +135,16 @@ void DeliverFromDisk(std::function<void()> then) {
 
 void WaitForDisk(const std::function<bool()>& done) {
     if (const auto wait = Disk().Wait()) {
-        wait(done);
+        if (done()) {
+            return;
+        }
+        DiskWait under{done, {}};
+        waits.push_back(&under);
+        struct Leave {
+            DiskWait* under;
+            ~Leave() { waits.erase(std::find(waits.begin(), waits.end(), under)); }
+        } leave{&under};
+        wait(under);
         return;
     }
     for (;;) {
@@ -139,6 +153,15 @@ void WaitForDisk(const std::function<bool()>& done) {
             return;
         }
         Disk().SleepPast(seen);
+    }
+}
+
+void RecheckDiskWaits() {
+    const std::vector<DiskWait*> now = waits;
+    for (DiskWait* wait : now) {
+        if (wait->end && wait->done()) {
+            wait->end();
+        }
     }
 }
 

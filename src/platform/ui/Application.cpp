@@ -25,7 +25,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     }
     // The wait for the disk is a wait like the one for the network; what the disk's thread
     // tells arrives as a message, which also wakes the wait.
-    rtl::InstallDiskWait({[this](const std::function<bool()>& done) { WaitUntil(done); },
+    rtl::InstallDiskWait({[this](rtl::DiskWait& disk) {
+                              TWait wait;
+                              disk.end = [&wait]() { wait.End(); };
+                              Wait(wait);
+                              disk.end = nullptr;
+                          },
                           [this](std::function<void()> then) {
                               QMetaObject::invokeMethod(this, std::move(then),
                                                         Qt::QueuedConnection);
@@ -54,39 +59,41 @@ void TApplication::ProcessMessages() {
     processEvents(QEventLoop::AllEvents);
 }
 
-void TApplication::WaitUntil(const std::function<bool()>& done) {
+void TApplication::Wait(TWait& wait) {
     ProcessMessages();
-    if (done() || quitting_) {
+    if (wait.ended_ || quitting_) {
         return;
     }
     // Each pass of the dispatcher sleeps until something wakes it and returns once it has
-    // handled what it found, so the condition is asked after every pass, and the wait ends
+    // handled what it found, so the wait looks at its end after every pass, and ends
     // without the write to the loop's wake-up descriptor that quitting a loop of its own
     // would cost. A pass may also begin with the messages posted before it and then sleep
-    // (Qt's own dispatcher does; GLib's returns instead): the wait is asked just before
-    // that sleep as well, and ends the pass there when it is over (EndPassBeforeSleep),
-    // which costs that one write only where the pass would otherwise have slept.
-    Wait wait{&done, QThread::currentThread()->loopLevel(), innermost_};
+    // (Qt's own dispatcher does; GLib's returns instead): when one of those messages ends
+    // the wait, the pass is ended before that sleep (EndPassBeforeSleep), which costs the
+    // one write only where the pass would otherwise have slept; End() itself only marks
+    // the wait, so an end writes nothing where the pass returns anyway.
+    wait.loopLevel_ = QThread::currentThread()->loopLevel();
+    wait.outer_ = innermost_;
     innermost_ = &wait;
     struct Leave {
         TApplication& app;
-        Wait& wait;
-        ~Leave() { app.innermost_ = wait.outer; }
+        TWait& wait;
+        ~Leave() { app.innermost_ = wait.outer_; }
     } leave{*this, wait};
-    while (!done() && !quitting_) {
+    while (!wait.ended_ && !quitting_) {
         processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     }
 }
 
 void TApplication::EndPassBeforeSleep() {
     // Only the innermost wait's own passes: a loop nested in it (a modal box) runs at a
-    // deeper level and must go on sleeping while its owner's condition already holds, and
-    // an outer wait is asked once the inner one has returned.
-    const Wait* wait = innermost_;
-    if (wait == nullptr || wait->loopLevel != QThread::currentThread()->loopLevel()) {
+    // deeper level and must go on sleeping while its owner has ended, and an outer wait
+    // is looked at once the inner one has returned.
+    const TWait* wait = innermost_;
+    if (wait == nullptr || wait->loopLevel_ != QThread::currentThread()->loopLevel()) {
         return;
     }
-    if (quitting_ || (*wait->done)()) {
+    if (quitting_ || wait->ended_) {
         QAbstractEventDispatcher::instance()->interrupt();
     }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/Wait.h"
+
 // Message box flags and answers: the buttons and icon a box shows, and the button pressed.
 inline constexpr unsigned MB_OK = 0x00;
 inline constexpr unsigned MB_OKCANCEL = 0x01;
@@ -43,10 +45,10 @@ class TApplication : public QApplication {
 
     // Handles every message that is waiting, then returns.
     void ProcessMessages();
-    // Handles messages until `done` says so, sleeping while none is waiting. `done` is
-    // asked before every sleep and after every pass of messages, so the wait returns right
-    // after the message that satisfied it. Returns early only when the program is ending.
-    void WaitUntil(const std::function<bool()>& done);
+    // Handles messages until `wait` is ended, sleeping while none is waiting; returns
+    // right after the message that ended it. Returns early only when the program is
+    // ending. Waits nest: one started by a handler inside another returns first.
+    void Wait(TWait& wait);
 
     // A modal message box over the application; flags and answers as above.
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
@@ -70,19 +72,12 @@ class TApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
-    // A wait under way: its condition, the loop level its passes run at, and the wait it
-    // is nested in.
-    struct Wait {
-        const std::function<bool()>* done;
-        int loopLevel;
-        Wait* outer;
-    };
-    // Ends the dispatcher's pass instead of its sleep when the innermost wait is over.
+    // Ends the dispatcher's pass instead of its sleep when the innermost wait has ended.
     void EndPassBeforeSleep();
 
     QString hint_;
     // The innermost wait under way, or none.
-    Wait* innermost_ = nullptr;
+    TWait* innermost_ = nullptr;
     bool hintUpdateQueued_ = false;
     bool running_ = false;
     bool terminated_ = false;

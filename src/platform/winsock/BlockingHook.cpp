@@ -9,11 +9,12 @@ bool BlockingHook::CanDispatch() {
     return Application != nullptr;
 }
 
-int BlockingHook::Wait(const std::function<bool()>& ready, const void* owner) {
+int BlockingHook::Wait(const void* owner) {
     if (current_ != nullptr) {
         return WSAEINPROGRESS;
     }
-    Call call{owner, false};
+    Call call;
+    call.owner = owner;
     current_ = &call;
     // Message handlers catch their own exceptions (the application's notify does), so
     // nothing unwinds through here; the guard keeps the hook sound all the same.
@@ -21,11 +22,18 @@ int BlockingHook::Wait(const std::function<bool()>& ready, const void* owner) {
         Call*& current;
         ~Reset() { current = nullptr; }
     } reset{current_};
-    Application->WaitUntil([&call, &ready]() { return call.cancelled || ready(); });
-    if (call.cancelled || !ready()) {
+    Application->Wait(call.wait);
+    if (call.cancelled || !call.ready) {
         return WSAEINTR;
     }
     return 0;
+}
+
+void BlockingHook::Ready(const void* owner) {
+    if (current_ != nullptr && current_->owner == owner && !current_->cancelled) {
+        current_->ready = true;
+        current_->wait.End();
+    }
 }
 
 int BlockingHook::Cancel() {
@@ -33,12 +41,14 @@ int BlockingHook::Cancel() {
         return WSAEINVAL;
     }
     current_->cancelled = true;
+    current_->wait.End();
     return 0;
 }
 
 void BlockingHook::CancelFor(const void* owner) {
     if (current_ != nullptr && owner != nullptr && current_->owner == owner) {
         current_->cancelled = true;
+        current_->wait.End();
     }
 }
 

@@ -2,7 +2,7 @@
 // The one call of the task that waits. WinSock 1.1 keeps the task's window messages
 // flowing while a call blocks, so timers, commands and other handlers run in the middle
 // of the call; one of them may cancel it.
-#include <functional>
+#include "platform/ui/Wait.h"
 
 namespace winsock {
 
@@ -13,11 +13,13 @@ class BlockingHook {
 
     bool Active() const { return current_ != nullptr; }
 
-    // Handles window messages, sleeping while none is waiting, until `ready` says so.
-    // Returns 0 when ready, WSAEINTR when the call was cancelled (or the program is
-    // ending), WSAEINPROGRESS at once when another call waits already. `owner` names what
-    // the call waits on, for CancelFor.
-    int Wait(const std::function<bool()>& ready, const void* owner = nullptr);
+    // Handles window messages, sleeping while none is waiting, until Ready(owner) or a
+    // cancel ends the call. Returns 0 when ready, WSAEINTR when the call was cancelled (or
+    // the program is ending), WSAEINPROGRESS at once when another call waits already.
+    // `owner` names what the call waits on, for Ready and CancelFor.
+    int Wait(const void* owner);
+    // Ends the waiting call as ready if it waits on `owner`.
+    void Ready(const void* owner);
 
     // 0, or WSAEINVAL when no call waits.
     int Cancel();
@@ -27,7 +29,9 @@ class BlockingHook {
   private:
     struct Call {
         const void* owner = nullptr;
+        bool ready = false;
         bool cancelled = false;
+        TWait wait;
     };
     Call* current_ = nullptr;
 };

@@ -302,14 +302,14 @@ void Connection::OnReady(bool readable, bool writable, bool troubled) {
     }
     if (writable) {
         if (waiting_ == Waiting::Write) {
-            ready_ = true;
+            hook_.Ready(this);
         } else if (phase_ == Phase::Connecting) {
             FinishConnect(troubled);
         }
     }
     if (readable) {
         if (waiting_ == Waiting::Read) {
-            ready_ = true;
+            hook_.Ready(this);
         } else {
             // While bytes are read ahead this news is not needed: the recv that takes the
             // last of them reads the kernel again.
@@ -328,8 +328,7 @@ int Connection::WaitFor(Waiting what) {
     // The call that failed with "would block" came just before: whatever changes after it
     // is told by the watch.
     waiting_ = what;
-    ready_ = false;
-    const int rc = hook_.Wait([this]() { return ready_ || closed_; }, this);
+    const int rc = hook_.Wait(this);
     waiting_ = Waiting::None;
     if (closed_) {
         return WSAEINTR;

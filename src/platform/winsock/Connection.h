@@ -86,7 +86,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     std::uint64_t watchKey_ = 0;  // in the poster's readiness watch; 0 while not
     Waiting waiting_ = Waiting::None;
-    bool ready_ = false;
 };
 
 }  // namespace winsock

@@ -19,10 +19,22 @@ namespace {
 // wants the answer.
 struct Shared {
     std::mutex mutex;
-    bool done = false;
     bool abandoned = false;
     posix::HostAnswer answer;
     QObject* waker = nullptr;
+};
+
+// Takes the helper's news to the waiting call on the GUI thread.
+class Waker : public QObject {
+  public:
+    Waker(BlockingHook& hook, const void* call) : hook_(hook), call_(call) {}
+
+  protected:
+    void customEvent(QEvent*) override { hook_.Ready(call_); }
+
+  private:
+    BlockingHook& hook_;
+    const void* call_;
 };
 
 }  // namespace
@@ -37,22 +49,17 @@ int ResolveWhileWaiting(const std::string& name, const HostResolver& resolve, Bl
         return 0;
     }
     auto shared = std::make_shared<Shared>();
-    auto waker = std::make_unique<QObject>();
+    auto waker = std::make_unique<Waker>(hook, shared.get());
     shared->waker = waker.get();
     std::thread([shared, resolve, name]() {
         posix::HostAnswer found = resolve(name);
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->answer = std::move(found);
-        shared->done = true;
         if (!shared->abandoned) {
-            // Any event will do: the wait looks at `done` after every message.
             QCoreApplication::postEvent(shared->waker, new QEvent(QEvent::User));
         }
     }).detach();
-    const int rc = hook.Wait([&shared]() {
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        return shared->done;
-    });
+    const int rc = hook.Wait(shared.get());
     {
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->abandoned = true;

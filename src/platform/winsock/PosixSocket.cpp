@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <mutex>
 
 #include "platform/winsock/WinSockErrors.h"
 
@@ -23,56 +21,20 @@ namespace winsock::posix {
 
 namespace {
 
-// The soft open-files limit, kept between readings: asking the kernel for it with every
-// socket costs a system call per connection. It is read again whenever a descriptor is
-// higher than any seen before, for descriptors climb towards the limit only that way,
-// and whenever the last reading is older than kLimitAge, because the limit can be lowered
-// while the program runs (by the program itself or from outside with prlimit) and a
-// lowered limit must soon keep its reserve free. A steady clock asks no system call.
-class OpenFilesLimit {
-  public:
-    // The limit as of now, or RLIM_INFINITY when there is none or it cannot be read.
-    rlim_t For(int fd) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const auto now = std::chrono::steady_clock::now();
-        if (!read_ || fd > highest_ || now - readAt_ >= kLimitAge) {
-            ::rlimit limit{};
-            current_ = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
-            readAt_ = now;
-            read_ = true;
-        }
-        highest_ = std::max(highest_, fd);
-        return current_;
-    }
-    // The limit read afresh, for the rare checks that must not see an old one.
-    rlim_t Now() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ::rlimit limit{};
-        current_ = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
-        readAt_ = std::chrono::steady_clock::now();
-        read_ = true;
-        return current_;
-    }
-
-  private:
-    static constexpr std::chrono::milliseconds kLimitAge{100};
-    std::mutex mutex_;
-    bool read_ = false;
-    int highest_ = -1;
-    rlim_t current_ = RLIM_INFINITY;
-    std::chrono::steady_clock::time_point readAt_;
-};
-
-OpenFilesLimit& Limit() {
-    static OpenFilesLimit limit;
-    return limit;
+// The soft open-files limit as of now, or RLIM_INFINITY when there is none or it cannot be
+// read. Asked afresh every time: it can be lowered while the program runs (by the program
+// itself or from outside with prlimit), and a lowered limit must keep its reserve free at
+// once. One system call per socket is nothing beside the socket's own.
+rlim_t OpenFilesLimit() {
+    ::rlimit limit{};
+    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
 }
 
 // Whether `fd` is one of the reserved descriptors just below the soft limit. The kernel
 // hands out the lowest free descriptor, so a socket that lands there means that fewer
 // than the reserve are left.
 bool InReserve(int fd) {
-    const rlim_t limit = Limit().For(fd);
+    const rlim_t limit = OpenFilesLimit();
     if (limit == RLIM_INFINITY) {
         return false;
     }
@@ -142,8 +104,8 @@ void DescriptorReserve::TakeBack() {
     if (!givenBack_) {
         return;
     }
-    // Read afresh: a limit raised a moment ago is what makes room again.
-    const rlim_t limit = Limit().Now();
+    // A limit raised a moment ago is what makes room again.
+    const rlim_t limit = OpenFilesLimit();
     const auto whole = static_cast<std::size_t>(kDescriptorReserve);
     if (limit != RLIM_INFINITY && (limit <= static_cast<rlim_t>(kDescriptorReserve) ||
                                    !FreeNumbersBelow(whole + 1, limit - kDescriptorReserve))) {

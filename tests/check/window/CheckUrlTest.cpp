@@ -107,7 +107,7 @@ TEST_F(CheckUrlTest, TheSearchTextIsFoundWhereverTheReplySplitsIt) {
         d->SearchText->setText(c.search);
         EXPECT_EQ(CheckUrl("127.0.0.3/"), c.found);
         EXPECT_EQ(UrlRec->Found, c.found);
-        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
         EXPECT_EQ(d->Clue->Caption(), "");
         EXPECT_EQ(d->Clue2->Caption(), "");
@@ -244,7 +244,7 @@ TEST_F(CheckUrlTest, AReplyOfManyBurstsEndsTheCheckWithTheBurstThatEndsItsSessio
         QObject::disconnect(hold);
         EXPECT_TRUE(served);
         EXPECT_FALSE(late) << "the check slept on after its session had ended";
-        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
     }
 }
 
@@ -278,7 +278,7 @@ TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.name);
         UrlRec->QuietErrors = false;
-        UrlRec->StopRequested = false;
+        UrlRec->ClearStop();
         ModalAnswerer answerer;
         answerer.Press(QMessageBox::Ok);
         answer.answer(answerer);
@@ -300,7 +300,7 @@ TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
         }
         EXPECT_EQ(question.defaultButton, "Yes");
         EXPECT_EQ(UrlRec->QuietErrors, answer.quiet);
-        EXPECT_EQ(UrlRec->StopRequested, answer.stop);
+        EXPECT_EQ(UrlRec->StopRequested(), answer.stop);
         EXPECT_EQ(d->Sockets1->SocketHandle, -1);
         if (answer.stop) {
             EXPECT_EQ(d->Clue2->Caption(), "");
@@ -308,12 +308,12 @@ TEST_P(CheckFailureTest, EachAnswerToTheQuestionDoesWhatItSays) {
     }
     // Silenced: the next failure shows nothing and asks nothing.
     UrlRec->QuietErrors = true;
-    UrlRec->StopRequested = false;
+    UrlRec->ClearStop();
     ModalAnswerer none;
     EXPECT_FALSE(CheckUrl(c.line));
     QTest::qWait(50);
     EXPECT_TRUE(none.Seen().empty());
-    EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+    EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,7 +380,7 @@ TEST_F(CheckUrlTest, StopDuringTheWaitEndsTheCheckAndClosesTheSocketOnce) {
     ModalAnswerer answerer;
     QTimer::singleShot(300, d->Stop, [this]() { d->Stop->click(); });
     EXPECT_FALSE(CheckUrl("127.0.0.8/"));
-    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_TRUE(UrlRec->StopRequested());
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
     EXPECT_TRUE(server.WaitClosedByClient(1));
     EXPECT_EQ(server.Accepted(), 1u);
@@ -401,7 +401,7 @@ TEST_F(CheckUrlTest, AStopPressedWhileTheHostNameIsLookedUpEndsTheCheckAtOnce) {
     EXPECT_FALSE(CheckUrl("localhost/"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
         << "the check waited for the silent server";
-    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_TRUE(UrlRec->StopRequested());
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
 }
 
@@ -467,7 +467,7 @@ TEST_F(CheckUrlTest, AConnectThatCompletesAfterTheTimeOutDoesNotBringTheSessionB
     QObject::connect(&bound, &QTimer::timeout, [&]() {
         if (answered != Clock::time_point{} && Clock::now() - answered > 5s) {
             stoppedByTest = true;
-            UrlRec->StopRequested = true;
+            UrlRec->RequestStop();
         }
     });
     bound.start(50);

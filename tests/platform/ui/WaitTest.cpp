@@ -1,6 +1,6 @@
-// The application's wait for a condition: it returns right after the message that
-// satisfies the condition, whatever kind of message that is and under either event
-// dispatcher (the tests run again without glib's), with nothing else to wake it.
+// The application's wait: it returns right after the message that ends it, whatever kind
+// of message that is and under either event dispatcher (the tests run again without
+// glib's), with nothing else to wake it.
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
@@ -18,70 +18,73 @@ using namespace std::chrono_literals;
 
 struct Case {
     std::string name;
-    // Arranges for `done` to be set by a message that comes later.
-    std::function<void(bool& done)> arrange;
+    // Arranges for `wait` to be ended by a message that comes later.
+    std::function<void(TWait& wait)> arrange;
 };
 
-TEST(WaitUntil, ReturnsAfterTheMessageThatSatisfiesIt) {
+TEST(Wait, ReturnsAfterTheMessageThatEndsIt) {
     const Case cases[] = {
         {"a posted call",
-         [](bool& done) {
+         [](TWait& wait) {
              QMetaObject::invokeMethod(
-                 Application, [&done]() { done = true; }, Qt::QueuedConnection);
+                 Application, [&wait]() { wait.End(); }, Qt::QueuedConnection);
          }},
-        {"a timer", [](bool& done) { QTimer::singleShot(20ms, [&done]() { done = true; }); }},
+        {"a timer", [](TWait& wait) { QTimer::singleShot(20ms, [&wait]() { wait.End(); }); }},
         {"a posted call that posts the next one",
-         [](bool& done) {
+         [](TWait& wait) {
              QMetaObject::invokeMethod(
                  Application,
-                 [&done]() {
+                 [&wait]() {
                      QMetaObject::invokeMethod(
-                         Application, [&done]() { done = true; }, Qt::QueuedConnection);
+                         Application, [&wait]() { wait.End(); }, Qt::QueuedConnection);
                  },
                  Qt::QueuedConnection);
          }},
-        {"a wait nested in a handler, satisfied with the outer one",
-         [](bool& done) {
+        {"a wait nested in a handler, ended with the outer one",
+         [](TWait& wait) {
              QMetaObject::invokeMethod(
                  Application,
-                 [&done]() {
-                     bool inner = false;
+                 [&wait]() {
+                     TWait inner;
                      QMetaObject::invokeMethod(
                          Application,
-                         [&done, &inner]() {
-                             inner = true;
-                             done = true;
+                         [&wait, &inner]() {
+                             inner.End();
+                             wait.End();
                          },
                          Qt::QueuedConnection);
-                     Application->WaitUntil([&inner]() { return inner; });
+                     Application->Wait(inner);
                  },
                  Qt::QueuedConnection);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool done = false;
+        TWait wait;
         // Only this watchdog's timer would wake a wait that missed its message.
         bool late = false;
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&late]() { late = true; });
+        QObject::connect(&watchdog, &QTimer::timeout, [&]() {
+            late = true;
+            wait.End();
+        });
         watchdog.start(10s);
-        c.arrange(done);
-        Application->WaitUntil([&]() { return done || late; });
-        EXPECT_TRUE(done);
-        EXPECT_FALSE(late) << "the wait slept on after its condition held";
+        c.arrange(wait);
+        Application->Wait(wait);
+        EXPECT_TRUE(wait.Ended());
+        EXPECT_FALSE(late) << "the wait slept on after it was ended";
     }
 }
 
 // A loop of its own inside the wait (a modal box) goes on sleeping between its messages
-// while the wait's condition already holds: the wait is asked before its own sleeps only.
-TEST(WaitUntil, ALoopNestedInItSleepsWhileItsConditionHolds) {
-    bool done = false;
+// while the wait has already ended: only the wait's own passes are cut short.
+TEST(Wait, ALoopNestedInItSleepsAfterItEnded) {
+    TWait wait;
     int passes = 0;
     // From a timer, so that the box opens inside the wait's own passes.
     QTimer::singleShot(20ms, Application, [&]() {
-        done = true;
+        wait.End();
         QEventLoop box;
         // Bounded: a loop whose passes were cut short would never reach its timer.
         QObject::connect(QAbstractEventDispatcher::instance(),
@@ -93,8 +96,8 @@ TEST(WaitUntil, ALoopNestedInItSleepsWhileItsConditionHolds) {
         QTimer::singleShot(300ms, &box, &QEventLoop::quit);
         box.exec();
     });
-    Application->WaitUntil([&]() { return done; });
-    EXPECT_TRUE(done);
+    Application->Wait(wait);
+    EXPECT_TRUE(wait.Ended());
     // A loop that slept woke for its timer and little else; one whose passes were cut
     // short spun.
     EXPECT_LT(passes, 50) << "the nested loop did not sleep";

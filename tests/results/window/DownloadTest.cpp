@@ -169,7 +169,7 @@ TEST_F(DownloadTest, StopLeavesTheBytesSoFarInAClosedFile) {
     stopper->start(5);
     Download(path);
     // The window is free at once; the file takes its place when the disk has it all.
-    Application->WaitUntil(rtl::DiskIdle);
+    rtl::WaitForDisk(rtl::DiskIdle);
     EXPECT_EQ(ReadFileBytes(path), "first part;");
     ExpectIdle();
     EXPECT_TRUE(server.WaitClosedByClient(1));
@@ -212,7 +212,7 @@ TEST_F(DownloadTest, AFileThatTakesNoMoreEndsTheDownloadWithOneMessage) {
         QTest::qWait(100);
         ASSERT_EQ(seen.size(), 2u) << "the dialog, then one message";
         EXPECT_EQ(seen[1].text, "Problem downloading /dev/full: No space left on device");
-        EXPECT_EQ(UrlRec->SessionState, kSessionFinished);
+        EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
         ExpectIdle();
         if (c.refusedWhileArriving) {
             EXPECT_TRUE(server.WaitClosedByClient(1))

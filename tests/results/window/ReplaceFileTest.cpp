@@ -473,7 +473,7 @@ TEST_P(DownloadOverAFile, LeavesTheWholePageOrTheOldFile) {
     }
     d->Downloadfile1Click(d->DownloadFile2);
     // After a Stop the file takes its place once the disk has the last byte.
-    Application->WaitUntil(rtl::DiskIdle);
+    rtl::WaitForDisk(rtl::DiskIdle);
     asAnyUser.reset();
 
     std::optional<std::string> expected = chosen.Before();

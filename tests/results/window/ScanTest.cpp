@@ -125,7 +125,7 @@ TEST_F(ScanTest, StopDuringTheThirdOfTenLinesPassesOverTheRest) {
     EXPECT_EQ(d.Results(), (std::vector<std::string>{lines[0], lines[1], lines[2]}));
     EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "tick", "cross"}));
     EXPECT_EQ(found.Accepted(), 2u) << "no line after the stop was checked";
-    EXPECT_TRUE(UrlRec->StopRequested);
+    EXPECT_TRUE(UrlRec->StopRequested());
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);
     EXPECT_EQ(d->Clue->Caption(), "");
 
@@ -293,7 +293,7 @@ TEST_P(StopDuringALookUpTest, EndsTheCheckAtOnceAndReportsNothing) {
               << std::chrono::duration<double, std::milli>(took).count() << " ms after it\n";
     EXPECT_LT(took, 500ms) << "the scan went on for " << std::chrono::duration<double>(took).count()
                            << " s after Stop";
-    EXPECT_TRUE(UrlRec->StopRequested) << "the key did not stop the scan";
+    EXPECT_TRUE(UrlRec->StopRequested()) << "the key did not stop the scan";
     EXPECT_EQ(d.Results(), std::vector<std::string>{"silent.example/a"});
     EXPECT_EQ(d.Marks(), std::vector<std::string>{"cross"});
     EXPECT_TRUE(answerer->Seen().empty()) << answerer->Seen().at(0).text.toStdString();

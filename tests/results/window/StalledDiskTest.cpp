@@ -218,7 +218,7 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     EXPECT_LT(fetched, page.size());
     // When the disk goes on, it gets every byte that was fetched, and the file is closed.
     reader.Release();
-    Application->WaitUntil(rtl::DiskIdle);
+    rtl::WaitForDisk(rtl::DiskIdle);
     EXPECT_EQ(reader.Drained(), page.substr(0, fetched));
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
