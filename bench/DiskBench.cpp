@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/Fwebscan.h"
@@ -107,53 +109,69 @@ class SlowPipe {
 };
 
 // The window's answer: the longest gap between two ticks of its timer, less the period.
+// The first gap, from the dialog's OK to the first tick, holds the dialog's closing and
+// the command's own start; it is kept apart from the gaps while the disk is written.
 class AnswerWatch {
   public:
     AnswerWatch() {
         QObject::connect(&timer_, &QTimer::timeout, [this]() {
             const double now = WallSeconds();
-            if (last_ > 0) {
+            if (first_ < 0) {
+                first_ = now - last_;
+            } else {
                 longest_ = std::max(longest_, now - last_);
             }
             last_ = now;
         });
     }
     void Start() {
+        first_ = -1;
         longest_ = 0;
         last_ = WallSeconds();
         timer_.start(kTickMs);
     }
-    // Ms beyond the period, counting the gap up to now.
-    double StopMs() {
-        longest_ = std::max(longest_, WallSeconds() - last_);
+    // Ms beyond the period: the first gap, and the longest after it (the gap up to now
+    // included).
+    std::pair<double, double> StopMs() {
+        const double now = WallSeconds();
+        if (first_ < 0) {
+            first_ = now - last_;
+        } else {
+            longest_ = std::max(longest_, now - last_);
+        }
         timer_.stop();
-        return std::max(0.0, longest_ * 1000 - kTickMs);
+        return {std::max(0.0, first_ * 1000 - kTickMs), std::max(0.0, longest_ * 1000 - kTickMs)};
     }
 
   private:
     QTimer timer_;
     double last_ = 0;
+    double first_ = -1;
     double longest_ = 0;
 };
 
 struct Round {
+    double startMs = 0;
     double answerMs = 0;
     double seconds = 0;
 };
 
 void Print(const char* name, const std::vector<Round>& rounds) {
+    std::vector<double> starts;
     std::vector<double> answers;
     std::vector<double> seconds;
     for (const Round& r : rounds) {
+        starts.push_back(r.startMs);
         answers.push_back(r.answerMs);
         seconds.push_back(r.seconds);
     }
     if (answers.empty()) {
         return;
     }
-    std::printf("  %-40s answers within %8.1f ms (%.1f-%.1f)  the command took %.2f s\n", name,
-                Median(answers), Min(answers), *std::max_element(answers.begin(), answers.end()),
-                Median(seconds));
+    std::printf("  %-30s while written: answers within %7.1f ms (%.1f-%.1f); first answer "
+                "%.1f ms after OK; took %.2f s\n",
+                name, Median(answers), Min(answers),
+                *std::max_element(answers.begin(), answers.end()), Median(starts), Median(seconds));
 }
 
 // A plain blocking write of `bytes` into a slow pipe like the window's.
@@ -233,12 +251,12 @@ int main(int argc, char** argv) {
                 watch.Start();
             });
             w->SaveItemClick(w->SaveItem);
+            Round r;
+            std::tie(r.startMs, r.answerMs) = watch.StopMs();
+            r.seconds = WallSeconds() - t0;
             if (!pipe.WaitEnd()) {
                 Fail("the save never ended");
             }
-            Round r;
-            r.answerMs = watch.StopMs();
-            r.seconds = WallSeconds() - t0;
             save.push_back(r);
             if (pipe.Bytes() != saved.size()) {
                 Fail("Save wrote " + std::to_string(pipe.Bytes()) + " bytes");
@@ -257,12 +275,12 @@ int main(int argc, char** argv) {
                 watch.Start();
             });
             w->Downloadfile1Click(w->Downloadfile1);
+            Round r;
+            std::tie(r.startMs, r.answerMs) = watch.StopMs();
+            r.seconds = WallSeconds() - t0;
             if (!pipe.WaitEnd()) {
                 Fail("the download never ended");
             }
-            Round r;
-            r.answerMs = watch.StopMs();
-            r.seconds = WallSeconds() - t0;
             download.push_back(r);
             if (pipe.Bytes() != pageBytes) {
                 Fail("the download wrote " + std::to_string(pipe.Bytes()) + " bytes");
