@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -219,8 +223,82 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     // When the disk goes on, it gets every byte that was fetched, and the file is closed.
     reader.Release();
     rtl::WaitForDisk(rtl::DiskIdle);
-    EXPECT_EQ(reader.Drained(), page.substr(0, fetched));
+    const std::string drained = reader.Drained();
+    EXPECT_TRUE(drained == page.substr(0, fetched))
+        << drained.size() << " bytes, of " << fetched << " fetched";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
+}
+
+// The time-out counts the server's silence. While the download's next chunk waits for its
+// disk the server is not silent, only not listened to: a wait longer than the time-out
+// does not end the download.
+TEST_F(StalledDiskTest, AWaitForTheDiskLongerThanTheTimeOutDoesNotEndTheDownload) {
+    const std::string page = Page(4 << 20);
+    testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
+    d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    d->ListBox1->SetItemIndex(0);
+    d->Sockets1->Timeout = 1;
+    StalledReader reader(dir.Path("stalled.htm"));
+    // Once the next chunk waits for the disk, the disk stays stalled for twice the
+    // time-out: what the test waits for is the time-out's time itself.
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&reader]() { reader.Release(); });
+    QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
+        if (!release.isActive() && !reader.Released() && !UrlRec->DownloadFile.HasRoom()) {
+            release.start(2000);
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(reader.Path()).act);
+    answerer.Press(QMessageBox::Yes);  // the question, should the time-out be reported
+    d->Downloadfile1Click(d->DownloadFile2);
+    rtl::WaitForDisk(rtl::DiskIdle);
+    EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no time-out";
+    const std::string drained = reader.Drained();
+    EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
+                                 << " bytes, or others";
+}
+
+// After a Stop nothing waits for the disk; should it then fail to put the file in place,
+// the chosen file stays as it was and the message comes when the disk has answered.
+TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
+    struct FailingRename : rtl::FileCalls {
+        FailingRename() { rtl::InstallFileCalls(this); }
+        ~FailingRename() override { rtl::InstallFileCalls(nullptr); }
+        int Rename(const char*, const char*) override {
+            errno = EIO;
+            return -1;
+        }
+    } failing;
+    testserver::Script script;
+    script.chunks.push_back({0ms, "first part;"});
+    script.end = testserver::Script::End::StaySilent;
+    testserver::ScriptedServer server("127.0.0.2", script);
+    d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    d->ListBox1->SetItemIndex(0);
+    const std::string path = dir.Write("page.htm", "the old page");
+    QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [this]() {
+        if (d->Clue->Caption() == "Got it" && d->Stop->isVisible()) {
+            QMetaObject::invokeMethod(
+                d->Stop, [this]() { d->Stop->click(); }, Qt::QueuedConnection);
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(path).act);
+    answerer.Press(QMessageBox::Ok);
+    d->Downloadfile1Click(d->DownloadFile2);
+    rtl::WaitForDisk(rtl::DiskIdle);
+    ASSERT_EQ(answerer.Seen().size(), 2u) << "the dialog, then the message";
+    EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
+              "Problem downloading " + path + ": Input/output error");
+    EXPECT_EQ(ReadFileBytes(path), "the old page");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Root())).entryList(QDir::Files),
+              QStringList{"page.htm"});
 }
 
 }  // namespace
