@@ -157,21 +157,22 @@ struct Round {
 };
 
 void Print(const char* name, const std::vector<Round>& rounds) {
+    std::vector<double> worst;
     std::vector<double> starts;
-    std::vector<double> answers;
     std::vector<double> seconds;
     for (const Round& r : rounds) {
+        worst.push_back(std::max(r.startMs, r.answerMs));
         starts.push_back(r.startMs);
-        answers.push_back(r.answerMs);
         seconds.push_back(r.seconds);
     }
-    if (answers.empty()) {
+    if (worst.empty()) {
         return;
     }
-    std::printf("  %-30s while written: answers within %7.1f ms (%.1f-%.1f); first answer "
-                "%.1f ms after OK; took %.2f s\n",
-                name, Median(answers), Min(answers),
-                *std::max_element(answers.begin(), answers.end()), Median(starts), Median(seconds));
+    std::printf(
+        "  %-30s answers within %7.1f ms (%.1f-%.1f); the first answer %.1f ms after "
+        "OK; took %.2f s\n",
+        name, Median(worst), Min(worst), *std::max_element(worst.begin(), worst.end()),
+        Median(starts), Median(seconds));
 }
 
 // A plain blocking write of `bytes` into a slow pipe like the window's.

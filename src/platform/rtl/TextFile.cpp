@@ -121,6 +121,7 @@ void TTextFile::HandWhenFree() {
         }
         --s->jobs;
     });
+    waiting_.reserve(kBufferSize + 256);
 }
 
 void TTextFile::Write(std::string_view bytes) {
