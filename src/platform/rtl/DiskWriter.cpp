@@ -44,6 +44,13 @@ class DiskThread {
         return finished_ == handed_;
     }
 
+    // A wait starts (+1) or ends (-1). Counted under the lock that a finished job takes,
+    // so that a job ends either before the wait asks its condition or with it counted.
+    void Waiting(int change) {
+        const std::lock_guard lock(mutex_);
+        waiters_ += change;
+    }
+
     std::uint64_t Finished() {
         const std::lock_guard lock(mutex_);
         return finished_;
@@ -92,9 +99,13 @@ class DiskThread {
             lock.lock();
             ++finished_;
             jobRan_.notify_all();
+            const bool waited = waiters_ > 0;
             lock.unlock();
-            // Whoever waits for this job asks its condition again.
-            Deliver([] { RecheckDiskWaits(); });
+            // Whoever waits asks its condition again; a job that no one waits for (a
+            // download's block while its chunks still find room) wakes no one.
+            if (waited) {
+                Deliver([] { RecheckDiskWaits(); });
+            }
             lock.lock();
         }
     }
@@ -106,6 +117,7 @@ class DiskThread {
     std::uint64_t handed_ = 0;
     std::uint64_t finished_ = 0;
     bool ending_ = false;
+    int waiters_ = 0;
     std::mutex hooksMutex_;
     DiskWaitHooks hooks_;
     std::thread thread_;
@@ -135,16 +147,19 @@ void DeliverFromDisk(std::function<void()> then) {
 
 void WaitForDisk(const std::function<bool()>& done) {
     if (const auto wait = Disk().Wait()) {
-        if (done()) {
-            return;
-        }
         DiskWait under{done, {}};
+        Disk().Waiting(+1);
         waits.push_back(&under);
         struct Leave {
             DiskWait* under;
-            ~Leave() { waits.erase(std::find(waits.begin(), waits.end(), under)); }
+            ~Leave() {
+                waits.erase(std::find(waits.begin(), waits.end(), under));
+                Disk().Waiting(-1);
+            }
         } leave{&under};
-        wait(under);
+        if (!done()) {
+            wait(under);
+        }
         return;
     }
     for (;;) {

@@ -1,5 +1,6 @@
 #include "platform/rtl/TextFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -49,17 +50,15 @@ struct TTextFile::Stream {
     TOutputTarget target;
 
     std::mutex mutex;
-    int error = 0;         // the first failure of the disk's
-    int jobs = 0;          // handed to the disk and not yet run
-    bool givenUp = false;  // what is still to be written is not wanted
+    std::atomic<int> error{0};  // the first failure of the disk's; written under the mutex
+    int jobs = 0;               // handed to the disk and not yet run
+    bool givenUp = false;       // what is still to be written is not wanted
     bool finished = false;
     bool left = false;  // no one waits for the end: it goes to lateEnd
     std::function<void(int)> lateEnd;
 
-    int Error() {
-        const std::lock_guard lock(mutex);
-        return error;
-    }
+    // Read for every chunk of a download: without the lock.
+    int Error() const { return error.load(); }
     bool Busy() {
         const std::lock_guard lock(mutex);
         return jobs != 0;

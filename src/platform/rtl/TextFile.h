@@ -65,7 +65,7 @@ class TTextFile {
     // 255 bytes become few large writes.
     static constexpr std::size_t kBufferSize = 64 * 1024;
     // The most bytes that wait for the disk before HasRoom says no.
-    static constexpr std::size_t kMostWaiting = 16 * kBufferSize;
+    static constexpr std::size_t kMostWaiting = 4 * kBufferSize;
 
   private:
     struct Stream;
