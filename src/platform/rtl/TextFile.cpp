@@ -55,6 +55,7 @@ struct TTextFile::Stream {
     bool givenUp = false;       // what is still to be written is not wanted
     bool finished = false;
     bool left = false;  // no one waits for the end: it goes to lateEnd
+    std::string spare;  // a buffer the disk has written, to be filled again
     std::function<void(int)> lateEnd;
 
     // Read for every chunk of a download: without the lock.
@@ -103,11 +104,22 @@ void TTextFile::Rewrite() {
 }
 
 void TTextFile::HandWhenFree() {
-    if (waiting_.size() < kBufferSize || stream_->Busy()) {
+    if (waiting_.size() < kBufferSize) {
         return;
     }
-    stream_->Handing();
-    HandToDisk([s = stream_, bytes = std::exchange(waiting_, {})] {
+    // Two buffers take turns: the one the disk has written comes back to be filled again.
+    std::string next;
+    {
+        const std::lock_guard lock(stream_->mutex);
+        if (stream_->jobs != 0) {
+            return;
+        }
+        ++stream_->jobs;
+        next = std::move(stream_->spare);
+    }
+    next.clear();
+    next.reserve(kBufferSize + 256);
+    HandToDisk([s = stream_, bytes = std::exchange(waiting_, std::move(next))]() mutable {
         bool wanted = false;
         {
             const std::lock_guard lock(s->mutex);
@@ -119,8 +131,8 @@ void TTextFile::HandWhenFree() {
             s->error = error;
         }
         --s->jobs;
+        s->spare = std::move(bytes);
     });
-    waiting_.reserve(kBufferSize + 256);
 }
 
 void TTextFile::Write(std::string_view bytes) {
