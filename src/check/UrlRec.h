@@ -44,9 +44,10 @@ class TUrlrec {
         ReplySearch.Reset();
         CheckWait.Reset();
     }
-    // Moves a running session on (request sent, receiving); an ended one stays ended.
+    // Moves a running session on (request sent, receiving); an ended one stays ended, and
+    // only EndSession ends one.
     void MoveSessionTo(std::int16_t state) {
-        if (!SessionEnded()) {
+        if (!SessionEnded() && state < kSessionFinished) {
             sessionState_ = state;
         }
     }

@@ -154,16 +154,36 @@ TEST_F(KeyboardTest, TabReachesTheUrlListOnlyWhileItIsInView) {
 }
 
 TEST_F(KeyboardTest, PanelsTakeNoFocusAndTheFirstTabStopIsTheSearchBox) {
-    for (TPanel* panel : d->findChildren<TPanel*>()) {
-        SCOPED_TRACE(panel->objectName().toStdString());
-        EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);
-        EXPECT_FALSE(panel->hasFocus());
-    }
     EXPECT_EQ(Focus(), "(none)") << "at start no control in view can take the focus";
     OpenList("127.0.0.2/\r\n");
     d->focusWidget()->clearFocus();
     QTest::keyClick(d.window(), Qt::Key_Tab);
     EXPECT_EQ(Focus(), "SearchText");
+    // The status bar and its clue panels too are in view (Options > Show Clues).
+    d->ShowClues1->trigger();
+    ASSERT_TRUE(d->Clue->isVisible());
+    // Round the whole tab chain: no panel is a stop on it.
+    for (const std::string& stop : Tabs(12)) {
+        EXPECT_EQ(d->findChild<TPanel*>(QString::fromStdString(stop)), nullptr)
+            << "Tab stopped on the panel " << stop;
+    }
+    // A panel clicked while the search box has the keys leaves them there.
+    d->SearchText->setFocus();
+    d->SearchText->clear();
+    int typed = 0;
+    for (TPanel* panel : d->findChildren<TPanel*>()) {
+        if (!panel->isVisible()) {
+            continue;
+        }
+        SCOPED_TRACE(panel->objectName().toStdString());
+        QTest::mouseClick(panel, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        ++typed;
+        EXPECT_EQ(Focus(), "SearchText");
+        EXPECT_EQ(d->SearchText->text(), QString(typed, QLatin1Char('x')))
+            << "the key did not land in the search box";
+    }
+    EXPECT_GE(typed, 4) << "the panels were not in view";
 }
 
 TEST_F(KeyboardTest, KeepLeavesTheFocusOnTheSearchBoxNotOnTheHiddenResults) {

@@ -4,7 +4,6 @@
 // of its own to paint a box: without them it freezes or aborts). Each limit runs in a child process
 // of its own (this test program again), so that a freeze or an abort there is a failure here, not a
 // hung test.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "ProcessState.h"
+#include "support/DescriptorHoles.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -73,8 +73,8 @@ int FreeBelow(int limit) {
 }
 
 // How many descriptors are open on /dev/null: the reserve that the socket layer holds for
-// the toolkit, beside whatever the process was started with there (the fillers below
-// open something else).
+// the toolkit, beside whatever the process was started with there (DescriptorHoles'
+// fillers are open on something else).
 int OnDevNull() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -84,29 +84,13 @@ int OnDevNull() {
     return count;
 }
 
-// The highest open descriptor + 1, after every lower free number has been filled, so that
-// a limit set above it leaves exactly the spare descriptors asked for. The fillers stay
-// open: they are what the program would hold anyway.
-int FillHolesAndFindTop() {
-    int top = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        top = std::max(top, std::stoi(entry.path().filename().string()) + 1);
-    }
-    for (;;) {
-        const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || fd >= top) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            return top;
-        }
-    }
-}
-
 // One scan of the list with the soft limit `spare` descriptors above what the process
 // holds now; the limit is put back afterwards.
 void ScanUnderTheLimit(WindowDriver& d, int spare) {
-    const int top = FillHolesAndFindTop();
+    // The fillers stay open: they are what the program would hold anyway.
+    DescriptorHoles holes;
+    holes.Keep();
+    const int top = holes.Top();
     // The sanitizers' own checks probe memory through a pipe: in that build they get the
     // two descriptors it takes on top, or their probe fails and they report a fault that
     // is none.

@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <chrono>
 
-#include "EventWait.h"
 #include "HostNames.h"
 #include "SocketsRecorder.h"
 #include "net/Sockets.h"
 #include "platform/winsock/WinSock.h"
+#include "support/EventWait.h"
 #include "support/ModalAnswerer.h"
 #include "support/server/ScriptedServer.h"
 

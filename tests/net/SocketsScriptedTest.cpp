@@ -4,12 +4,12 @@
 
 #include <QAbstractEventDispatcher>
 
-#include "EventWait.h"
 #include "RecordingWinSock.h"
 #include "SocketsRecorder.h"
 #include "net/Sockets.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/winsock/WinSock.h"
+#include "support/EventWait.h"
 #include "support/server/ScriptedServer.h"
 
 using testserver::Millis;

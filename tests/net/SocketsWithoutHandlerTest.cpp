@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "EventWait.h"
 #include "RecordingWinSock.h"
 #include "net/Sockets.h"
+#include "support/EventWait.h"
 #include "support/ModalAnswerer.h"
 #include "support/server/ScriptedServer.h"
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/EventWait.h"
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/tarvolin-test-XXXXXX";
@@ -70,7 +71,7 @@ ModalAnswerer::Answer CancelDialog() {
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
-    return QTest::qWaitFor(done, ms);
+    return testwait::WaitFor(done, testwait::Millis(ms));
 }
 
 void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {

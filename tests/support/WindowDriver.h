@@ -49,7 +49,8 @@ class WindowDriver {
     TFhtmlscanner* window_;
 };
 
-// Waits, bounded, until `done` or the time runs out; returns done().
+// testwait::WaitFor (support/EventWait.h) with its limit in milliseconds: waits, handling
+// messages, until `done` or the time runs out; returns done().
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);
 
 // Runs `act` once, from the message loop, as soon as `ready` holds: a scan goes on

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
@@ -447,39 +446,53 @@ TEST_F(CheckUrlTest, AConnectThatCompletesAfterTheTimeOutDoesNotBringTheSessionB
     late.queueFullFor = 1500ms;
     ScriptedServer server("127.0.0.12", late);
     d->Sockets1->Timeout = 1;
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point answered{};
-    std::size_t acceptedWhileAsked = 0;
+    // What the late connection did, as the server saw it: closed at once, or a request.
+    const auto requestSent = [&server]() {
+        return server.Accepted() == 1 && !server.Requests().at(0).empty();
+    };
+    const auto lateConnectHandled = [&server, requestSent]() {
+        return requestSent() || (server.Accepted() == 1 && server.ClosedByClient() == 1);
+    };
+    // The question is answered once the late connection has been handled; the test's
+    // bounds (10 s for the connect, 5 s for the check after the answer) only keep a
+    // failing run from hanging.
+    bool answered = false;
+    bool handledWhileAsked = false;
+    bool stoppedByTest = false;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&]() {
+        stoppedByTest = true;
+        UrlRec->RequestStop();
+    });
     ModalAnswerer answerer;
     answerer.Act([&](QWidget* box) {
         box->setProperty("tvAnswered", true);
-        QTimer::singleShot(3000, box, [&, box]() {
-            acceptedWhileAsked = server.Accepted();
-            answered = Clock::now();
-            AnswerMessageBox(box, QMessageBox::Yes);
-        });
+        giveUp.start(10s);
+        WhenReady(
+            box, [&]() { return lateConnectHandled() || !giveUp.isActive(); },
+            [&, box]() {
+                handledWhileAsked = lateConnectHandled();
+                answered = true;
+                bound.start(5s);
+                AnswerMessageBox(box, QMessageBox::Yes);
+            });
     });
     // A further question would find this answer and show up in the record.
     answerer.Press(QMessageBox::Yes);
-    // The test's own bound: a check that waits on is stopped 5 s after the answer.
-    bool stoppedByTest = false;
-    QTimer bound;
-    QObject::connect(&bound, &QTimer::timeout, [&]() {
-        if (answered != Clock::time_point{} && Clock::now() - answered > 5s) {
+    // An ended session that sent its request would wait on: it is stopped at once.
+    WhenReady(
+        d.window(), [&]() { return answered && requestSent(); },
+        [&]() {
             stoppedByTest = true;
             UrlRec->RequestStop();
-        }
-    });
-    bound.start(50);
+        });
     EXPECT_FALSE(CheckUrl("127.0.0.12/"));
-    const auto after = Clock::now() - answered;
-    std::cout << "a connect made while the time-out's question is open: the check ended "
-              << std::chrono::duration<double, std::milli>(after).count()
-              << " ms after the answer\n";
-    ASSERT_NE(answered, Clock::time_point{}) << "the question was not asked";
-    EXPECT_EQ(acceptedWhileAsked, 1u) << "the connect did not complete while the question was open";
+    ASSERT_TRUE(answered) << "the question was not asked";
+    EXPECT_TRUE(handledWhileAsked) << "the connect did not complete while the question was open";
     EXPECT_FALSE(stoppedByTest) << "the check went on waiting after the question";
-    EXPECT_LT(after, 1s);
     ASSERT_EQ(answerer.Seen().size(), 1u) << "the question, and no error box";
     EXPECT_EQ(answerer.Seen()[0].caption, "Warning");
     EXPECT_EQ(d->Sockets1->SocketHandle, -1);

@@ -1,54 +1,15 @@
 // The descriptors that the socket layer holds for the toolkit: given back at a shortage,
 // and taken again, whole, once there is room for them and for one socket more.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 #include "platform/winsock/PosixSocket.h"
+#include "support/DescriptorHoles.h"
 
 namespace {
 
 using winsock::posix::DescriptorReserve;
 using winsock::posix::kDescriptorReserve;
-
-// Fills every free descriptor number below the highest one open, so that the numbers
-// from Top() on are exactly the free ones. The fillers are closed with the object.
-class Holes {
-  public:
-    Holes() {
-        int highest = -1;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            highest = std::max(highest, std::stoi(entry.path().filename().string()));
-        }
-        for (;;) {
-            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || fd > highest) {
-                top_ = fd;
-                if (fd >= 0) {
-                    ::close(fd);
-                }
-                return;
-            }
-            fillers_.push_back(fd);
-        }
-    }
-    ~Holes() {
-        for (const int fd : fillers_) {
-            ::close(fd);
-        }
-    }
-    int Top() const { return top_; }
-
-  private:
-    std::vector<int> fillers_;
-    int top_ = -1;
-};
 
 class SoftLimit {
   public:
@@ -75,7 +36,7 @@ TEST(DescriptorReserve, IsTakenAgainWholeOnlyWhenASocketStillFitsBesideIt) {
     reserve.GiveBack();
     ASSERT_EQ(reserve.Held(), 0u);
 
-    const Holes holes;
+    const DescriptorHoles holes;
     const int top = holes.Top();
     ASSERT_GE(top, 0);
     SoftLimit limit;

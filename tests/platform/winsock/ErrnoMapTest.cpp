@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
-#include "EventWait.h"
 #include "net/ErrorText.h"
 #include "net/Sockets.h"
 #include "platform/winsock/ErrnoMap.h"
 #include "platform/winsock/WinSock.h"
+#include "support/EventWait.h"
 #include "support/server/ScriptedServer.h"
 
 using testserver::Millis;

@@ -9,10 +9,10 @@
 #include <future>
 #include <string>
 
-#include "EventWait.h"
 #include "RecordingWindow.h"
 #include "platform/winsock/SystemWinSock.h"
 #include "platform/winsock/WinSock.h"
+#include "support/EventWait.h"
 #include "support/ModalAnswerer.h"
 #include "support/server/ScriptedServer.h"
 

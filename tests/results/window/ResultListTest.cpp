@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -238,7 +239,7 @@ TEST_F(ResultListTest, CopyPutsTheSelectedLinesOnTheClipboard) {
     EXPECT_EQ(d->bMemo->Lines(), (std::vector<std::string>{"two", "four"}));
 }
 
-TEST_F(ResultListTest, CopyOfManyLinesPutsExactlyTheirTextOnTheClipboardAndSetsTheMemoOnce) {
+TEST_F(ResultListTest, CopyOfManyLinesPutsExactlyTheirBytesOnTheClipboard) {
     // Lines of every kind of byte a list may hold, in two selected stretches.
     std::vector<std::pair<std::string, bool>> lines;
     for (int i = 0; i < 3000; ++i) {
@@ -264,17 +265,16 @@ TEST_F(ResultListTest, CopyOfManyLinesPutsExactlyTheirTextOnTheClipboardAndSetsT
             copied.push_back(lines[static_cast<std::size_t>(i)].first);
         }
     }
-    int textSets = 0;
-    QObject::connect(d->bMemo, &QPlainTextEdit::textChanged, [&textSets]() { ++textSets; });
     d->Copy1->trigger();
-    // Decoded as a whole, as the memo's text always was: Latin-1, since some lines are.
-    const QString clipboard = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(clipboard.size(), static_cast<qsizetype>(expected.size()));
-    EXPECT_TRUE(clipboard == QString::fromLatin1(expected)) << "other text on the clipboard";
+    // What a paste gets: the lines decoded as a whole, as the memo's text always was
+    // (Latin-1, since some lines are), in the clipboard's UTF-8. bench_commands times it.
+    const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(pasted, nullptr);
+    const QByteArray bytes = pasted->data("text/plain");
+    const QByteArray want = QString::fromLatin1(expected).toUtf8();
+    EXPECT_EQ(bytes.size(), want.size());
+    EXPECT_TRUE(bytes == want) << "other bytes on the clipboard";
     EXPECT_TRUE(d->bMemo->Lines() == copied) << "the memo holds other lines";
-    EXPECT_EQ(d->bMemo->document()->blockCount(), 2500);
-    // Emptied, then given all its lines at once: not laid out again for every line.
-    EXPECT_LE(textSets, 2);
 }
 
 TEST_F(ResultListTest, TheDownloadDialogIsTitledAndSavesOverAnExistingFileWithoutAsking) {

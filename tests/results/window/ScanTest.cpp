@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -222,6 +221,7 @@ class SilentNameServer {
                 std::unique_lock<std::mutex> lock(state->mutex);
                 ++state->held;
                 state->changed.wait_for(lock, 3s, [&state]() { return state->released; });
+                ++state->answered;
                 answer.error = winsock::WSATRY_AGAIN;
                 return answer;
             }
@@ -239,6 +239,11 @@ class SilentNameServer {
         const std::lock_guard<std::mutex> lock(state_->mutex);
         return state_->held;
     }
+    // Look-ups of the silent name that have been answered.
+    int Answered() const {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->answered;
+    }
     void Release() {
         {
             const std::lock_guard<std::mutex> lock(state_->mutex);
@@ -253,6 +258,7 @@ class SilentNameServer {
         std::mutex mutex;
         std::condition_variable changed;
         int held = 0;
+        int answered = 0;
         bool released = false;
     };
     std::shared_ptr<State> state_;
@@ -277,22 +283,17 @@ TEST_P(StopDuringALookUpTest, EndsTheCheckAtOnceAndReportsNothing) {
     // Whatever box comes is answered and recorded: none may.
     std::optional<ModalAnswerer> answerer;
     answerer.emplace().Press(QMessageBox::Ok).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
-    std::chrono::steady_clock::time_point stopped{};
+    bool pressed = false;
     WhenReady(
         d.window(), [&names] { return names.Held() == 1; },
-        [this, &stopped]() {
-            QTimer::singleShot(300, d.window(), [this, &stopped]() {
-                stopped = std::chrono::steady_clock::now();
-                GetParam().press(d);
-            });
+        [this, &pressed]() {
+            pressed = true;
+            GetParam().press(d);
         });
     d.Scan();
-    const auto took = std::chrono::steady_clock::now() - stopped;
-    ASSERT_NE(stopped, std::chrono::steady_clock::time_point{}) << "Stop was not pressed";
-    std::cout << GetParam().name << " during a silent look-up: the scan ended "
-              << std::chrono::duration<double, std::milli>(took).count() << " ms after it\n";
-    EXPECT_LT(took, 500ms) << "the scan went on for " << std::chrono::duration<double>(took).count()
-                           << " s after Stop";
+    ASSERT_TRUE(pressed) << "Stop was not pressed";
+    // At once: the scan has ended while the name server still holds the look-up.
+    EXPECT_EQ(names.Answered(), 0) << "the scan waited for the name server after Stop";
     EXPECT_TRUE(UrlRec->StopRequested()) << "the key did not stop the scan";
     EXPECT_EQ(d.Results(), std::vector<std::string>{"silent.example/a"});
     EXPECT_EQ(d.Marks(), std::vector<std::string>{"cross"});
@@ -312,7 +313,8 @@ TEST_P(StopDuringALookUpTest, EndsTheCheckAtOnceAndReportsNothing) {
 
     // The abandoned look-up's answer, when it comes, changes nothing.
     names.Release();
-    QTest::qWait(500);
+    ASSERT_TRUE(WaitFor([&names] { return names.Answered() == 1; }));
+    Application->ProcessMessages();
     EXPECT_EQ(d.Results(), (std::vector<std::string>{"quick.example/", "127.0.0.3/"}));
     EXPECT_TRUE(answerer->Seen().empty()) << answerer->Seen().at(0).text.toStdString();
     EXPECT_EQ(names.Held(), 1) << "the stopped scan's other lines were passed over";
@@ -340,7 +342,10 @@ TEST(ScanExit, ExitDuringAScanStopsItAndEndsWithCodeZero) {
             w->FileBox->Assign({"127.0.0.4/", "127.0.0.4/", "127.0.0.4/"});
             w->SearchText->setText("needle");
             QTimer::singleShot(0, w, [w]() { w->findbuttClick(w->findbutt); });
-            QTimer::singleShot(300, w, [w]() { w->ExitItemClick(w->ExitItem); });
+            // Exit while the first check waits on the silent server.
+            WhenReady(
+                w, [&silent]() { return silent.Accepted() == 1; },
+                [w]() { w->ExitItemClick(w->ExitItem); });
             const int code = Application->Run();
             std::exit(code == 0 && silent.Accepted() == 1 ? 0 : 3);
         },
