@@ -46,6 +46,17 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
     if (DropWhenEnded(Sockets1)) {
         return;
     }
+    if (UrlRec->Downloading && !UrlRec->DownloadFile.HasRoom()) {
+        // The disk is behind: the next chunk is fetched once the file takes it, and the
+        // window answers meanwhile. Stop, or an end of the session, ends the wait.
+        Sockets1->HoldSessionGuard(true);
+        UrlRec->DownloadFile.WaitForRoom(
+            [] { return UrlRec->StopRequested() || UrlRec->SessionEnded(); });
+        Sockets1->HoldSessionGuard(false);
+        if (UrlRec->StopRequested() || DropWhenEnded(Sockets1)) {
+            return;
+        }
+    }
     UrlRec->MoveSessionTo(kSessionReceiving);
     const std::string chunk = Sockets1->GetText();
     Clue2->SetCaptionBytes(chunk);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/ChunkSearch.h"
+#include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/ui/Wait.h"
 
@@ -58,6 +59,7 @@ class TUrlrec {
         sessionState_ = kSessionFinished;
         sessionEnd_ = how;
         CheckWait.End();
+        rtl::RecheckDiskWaits();
         return true;
     }
     std::int16_t SessionState() const { return sessionState_; }
@@ -68,6 +70,8 @@ class TUrlrec {
     void RequestStop() {
         stopRequested_ = true;
         CheckWait.End();
+        // A download that waits for its disk stops waiting.
+        rtl::RecheckDiskWaits();
     }
     void ClearStop() { stopRequested_ = false; }
     bool StopRequested() const { return stopRequested_; }

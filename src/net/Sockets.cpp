@@ -209,6 +209,7 @@ void TSockets::StopTimer() {
 
 void TSockets::BeginSessionGuard() {
     guardedSocket_ = SocketHandle;
+    guardHeld_ = false;
     sessionStart_ = lastSign_ = Clock::now();
     ArmSessionGuard(sessionStart_);
 }
@@ -222,6 +223,14 @@ void TSockets::NoteSessionSign(std::uint16_t socket, std::uint16_t event) {
         EndSessionGuard();
     } else {
         lastSign_ = Clock::now();
+    }
+}
+
+void TSockets::HoldSessionGuard(bool held) {
+    guardHeld_ = held;
+    if (!held && guardedSocket_ != -1) {
+        lastSign_ = Clock::now();
+        ArmSessionGuard(lastSign_);
     }
 }
 
@@ -255,6 +264,9 @@ void TSockets::SessionGuardExpired() {
         return;
     }
     const Clock::time_point now = Clock::now();
+    if (guardHeld_) {
+        lastSign_ = now;
+    }
     const std::optional<Clock::time_point> deadline = SessionDeadline();
     if (deadline && now >= *deadline) {
         TimeoutReport(ErrorText(kTimedOut));  // ends the guard

@@ -76,6 +76,10 @@ class TSockets : public TWinControl {
     // The WinSock handle (16 bits wide) of the open socket; -1 whenever none is open.
     int SocketHandle = -1;
 
+    // The reader holds back (its file waits for the disk): the server is not silent, it is
+    // not being listened to, so the silence does not count until the reader goes on.
+    void HoldSessionGuard(bool held);
+
   protected:
     void WndProc(TMessage& message) override;
 
@@ -117,4 +121,5 @@ class TSockets : public TWinControl {
     int guardedSocket_ = -1;  // the socket it watches, or -1
     Clock::time_point sessionStart_{};
     Clock::time_point lastSign_{};
+    bool guardHeld_ = false;
 };

@@ -1,6 +1,8 @@
 // The download of one result's page into a file.
 #include "results/Download.h"
 
+#include <optional>
+
 #include "app/Fwebscan.h"
 #include "check/UrlRec.h"
 #include "platform/rtl/Bytes.h"
@@ -10,6 +12,14 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "results/WorkGuard.h"
+
+std::string ProblemDownloading(const std::string& fileName, int errnoValue) {
+    std::string text = "Problem downloading " + fileName;
+    if (errnoValue != 0) {
+        text += ": " + rtl::InOutErrorText(errnoValue);
+    }
+    return text;
+}
 
 void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
     if (WorkGuard::UnderWay()) {
@@ -29,8 +39,9 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
         return;
     }
     const std::string fileName = OpenDialog.FileName;
-    const std::string problem = "Problem downloading " + fileName;
+    const std::string problem = ProblemDownloading(fileName, 0);
     const WorkGuard work;
+    std::optional<std::string> failed;
     try {
         UrlRec->DownloadFile.Assign(fileName);
         UrlRec->DownloadFile.Rewrite();
@@ -38,19 +49,24 @@ void TFhtmlscanner::Downloadfile1Click(QObject* Sender) {
         UrlRec->QuietErrors = false;
         LookBusy(Sender);
         CheckUrl(line);
+    } catch (const rtl::EInOutError& e) {
+        failed = problem + ": " + e.Message();
     } catch (...) {
+        failed = problem;
+    }
+    if (failed) {
         // A file that cannot be made, or anything else that went wrong: whatever arrived
         // is given up, so the chosen file is as it was; the message, then the window goes
         // idle. One message is enough.
         UrlRec->DownloadFile.Discard();
-        ShowMessage(problem);
+        ShowMessage(*failed);
         FinishDownload(Sender);
         return;
     }
     const TDownloadEnd end = FinishDownload(Sender);
     // A session that failed or brought nothing has said so itself, or had nothing to say.
     if (end == TDownloadEnd::WriteRefused || end == TDownloadEnd::CloseFailed) {
-        ShowMessage(problem);
+        ShowMessage(ProblemDownloading(fileName, UrlRec->DownloadFile.Failure()));
     }
 }
 
@@ -81,8 +97,17 @@ TDownloadEnd FinishDownload(QObject* Sender) {
     rtl::TTextFile& file = UrlRec->DownloadFile;
     TDownloadEnd end = HowTheSessionEnded(file);
     if (end == TDownloadEnd::Saved) {
+        // After a Stop nothing waits for the disk: the window is free at once, and the
+        // file takes its place when the disk has taken the last byte. Should the disk fail
+        // then, the chosen file stays as it was, and the message comes when it is known.
+        const auto stopped = [] { return UrlRec->StopRequested(); };
+        const auto lateEnd = [fileName = file.FileName()](int error) {
+            if (error != 0) {
+                ShowMessage(ProblemDownloading(fileName, error));
+            }
+        };
         try {
-            file.Close();
+            file.Close(stopped, lateEnd);
         } catch (const rtl::EInOutError&) {
             end = TDownloadEnd::CloseFailed;
         }

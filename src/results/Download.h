@@ -1,5 +1,7 @@
 #pragma once
 // The download's closing step, and how a download ended.
+#include <string>
+
 class QObject;
 
 // The page goes to a new file beside the chosen one, which takes the chosen file's place
@@ -14,6 +16,10 @@ enum class TDownloadEnd {
     WriteRefused,  // the new file took no more of the reply; the session ended there
     CloseFailed,   // the new file could not be written out or put in place
 };
+
+// The message of a download that failed: its file, and the reason where one is known
+// (an errno value; 0 for none).
+std::string ProblemDownloading(const std::string& fileName, int errnoValue);
 
 // Ends the running download: puts its file in place or gives it up, and puts the idle
 // look back whatever happened. A file that fails to close is an outcome here, not a throw.

@@ -1,214 +1,229 @@
 #include "platform/rtl/TextFile.h"
 
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <utility>
 
+#include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Replacement.h"
+#include "platform/rtl/OutputTarget.h"
 
 namespace rtl {
 
 namespace {
 
-// The run time's numbers for the failures a file meets, and its texts for them.
-struct IoError {
-    int code;
-    const char* text;
-};
-
-IoError IoErrorFor(int errnoValue) {
+// The run time's numbers for the failures a file meets; 0 for the others, which are
+// numbered 10000 + errno.
+int IoErrorCode(int errnoValue) {
     switch (errnoValue) {
         case ENOENT:
-            return {2, "File not found"};
+            return 2;
         case ENOTDIR:
         case ENAMETOOLONG:
         case EINVAL:
-            return {3, "Invalid filename"};
+            return 3;
         case EMFILE:
         case ENFILE:
-            return {4, "Too many open files"};
+            return 4;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
         case ETXTBSY:
-            return {5, "File access denied"};
+            return 5;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return {101, "Disk full"};
+            return 101;
         default:
-            return {0, nullptr};
+            return 10000 + errnoValue;
     }
-}
-
-// The new file takes the old one's owner and mode (in this order, since giving a file
-// away clears its set-user-ID bit). What cannot be kept stays as the new file has it: an
-// owner that only the system's administrator may give (a group the writer is in may be
-// given), or a file system without modes.
-void KeepOwnerAndMode(int made, const struct stat& old) {
-    struct stat now {};
-    if (::fstat(made, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(made, old.st_uid, old.st_gid) != 0) {
-        static_cast<void>(::fchown(made, static_cast<uid_t>(-1), old.st_gid) == 0);
-    }
-    ::fchmod(made, old.st_mode & 07777);
 }
 
 }  // namespace
 
-void RaiseInOutError(int errnoValue) {
-    const IoError e = IoErrorFor(errnoValue);
-    if (e.text != nullptr) {
-        throw EInOutError(e.code, e.text);
+// One opened output: its target, which the disk's thread writes once it is open, and what
+// the two threads tell each other about it.
+struct TTextFile::Stream {
+    TOutputTarget target;
+
+    std::mutex mutex;
+    std::atomic<int> error{0};  // the first failure of the disk's; written under the mutex
+    int jobs = 0;               // handed to the disk and not yet run
+    bool givenUp = false;       // what is still to be written is not wanted
+    bool finished = false;
+    bool left = false;  // no one waits for the end: it goes to lateEnd
+    std::string spare;  // a buffer the disk has written, to be filled again
+    std::function<void(int)> lateEnd;
+
+    // Read for every chunk of a download: without the lock.
+    int Error() const { return error.load(); }
+    bool Busy() {
+        const std::lock_guard lock(mutex);
+        return jobs != 0;
     }
-    const int code = 10000 + errnoValue;
-    throw EInOutError(code, "I/O error " + std::to_string(code));
+    bool Finished() {
+        const std::lock_guard lock(mutex);
+        return finished;
+    }
+    void Handing() {
+        const std::lock_guard lock(mutex);
+        ++jobs;
+    }
+};
+
+std::string InOutErrorText(int errnoValue) {
+    char text[256] = {};
+    return ::strerror_r(errnoValue, text, sizeof text);
+}
+
+void RaiseInOutError(int errnoValue) {
+    throw EInOutError(IoErrorCode(errnoValue), InOutErrorText(errnoValue));
 }
 
 TTextFile::~TTextFile() {
     Discard();
 }
 
+void TTextFile::Raise(int errnoValue) {
+    failure_ = errnoValue;
+    RaiseInOutError(errnoValue);
+}
+
 void TTextFile::Rewrite() {
     Discard();
     written_ = 0;
-    emptyFirst_ = false;
-    target_ = FollowLinks(name_);
-    // Opening the file that is there for writing, without emptying it, asks what the system
-    // would ask of a write into it: its permission bits, a read-only file system, a file
-    // being run. Non-blocking, so that a pipe nobody reads is refused rather than waited for.
-    int there = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat old {};
-    if (there >= 0) {
-        if (::fstat(there, &old) != 0) {
-            const int error = errno;
-            ::close(there);
-            RaiseInOutError(error);
-        }
-        if (!S_ISREG(old.st_mode)) {
-            // A device or a pipe is written as it is: it cannot be replaced by a file.
-            ::fcntl(there, F_SETFL, ::fcntl(there, F_GETFL) & ~O_NONBLOCK);
-            Start(there);
-            return;
-        }
-    } else if (errno != ENOENT) {
-        RaiseInOutError(errno);
+    failure_ = 0;
+    auto stream = std::make_shared<Stream>();
+    if (const int error = stream->target.Open(name_); error != 0) {
+        Raise(error);
     }
-    // The new file may be read by no one else until it takes the old one's mode; a file
-    // made afresh gets the mode the umask gives any new file.
-    const int made = CreateBeside(target_, there >= 0 ? 0600 : 0666, temporary_);
-    if (made < 0) {
-        const int error = errno;
-        if (there >= 0 && (error == EACCES || error == EPERM)) {
-            // The folder takes no new file, but the file itself may be written.
-            emptyFirst_ = true;
-            Start(there);
-            return;
-        }
-        if (there >= 0) {
-            ::close(there);
-        }
-        RaiseInOutError(error);
-    }
-    if (there >= 0) {
-        ::close(there);
-        KeepOwnerAndMode(made, old);
-    }
-    Start(made);
+    stream_ = std::move(stream);
 }
 
-void TTextFile::Start(int descriptor) {
-    file_ = ::fdopen(descriptor, "wb");
-    if (file_ == nullptr) {
-        const int error = errno;
-        ::close(descriptor);
-        if (!temporary_.empty()) {
-            ::unlink(temporary_.c_str());
-            temporary_.clear();
+void TTextFile::HandWhenFree() {
+    if (waiting_.size() < kBufferSize) {
+        return;
+    }
+    // Two buffers take turns: the one the disk has written comes back to be filled again.
+    std::string next;
+    {
+        const std::lock_guard lock(stream_->mutex);
+        if (stream_->jobs != 0) {
+            return;
         }
-        RaiseInOutError(error);
+        ++stream_->jobs;
+        next = std::move(stream_->spare);
     }
-    if (!buffer_) {
-        buffer_ = std::make_unique<char[]>(kBufferSize);
-    }
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+    next.clear();
+    next.reserve(kBufferSize + 256);
+    HandToDisk([s = stream_, bytes = std::exchange(waiting_, std::move(next))]() mutable {
+        bool wanted = false;
+        {
+            const std::lock_guard lock(s->mutex);
+            wanted = s->error == 0 && !s->givenUp;
+        }
+        const int error = wanted ? s->target.Write(bytes) : 0;
+        const std::lock_guard ran(s->mutex);
+        if (s->error == 0) {
+            s->error = error;
+        }
+        --s->jobs;
+        s->spare = std::move(bytes);
+    });
 }
 
 void TTextFile::Write(std::string_view bytes) {
-    if (file_ == nullptr) {
+    if (!stream_) {
         throw EInOutError(103, "File not open");
+    }
+    if (const int error = stream_->Error(); error != 0) {
+        Raise(error);
     }
     if (bytes.empty()) {
         return;
     }
-    if (emptyFirst_) {
-        if (::ftruncate(::fileno(file_), 0) != 0) {
-            RaiseInOutError(errno);
-        }
-        emptyFirst_ = false;
-    }
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        RaiseInOutError(errno != 0 ? errno : EIO);
-    }
+    waiting_.append(bytes);
     written_ += bytes.size();
+    HandWhenFree();
 }
 
-void TTextFile::Close() {
-    if (file_ == nullptr) {
+bool TTextFile::HasRoom() {
+    if (!stream_) {
+        return true;
+    }
+    HandWhenFree();
+    return waiting_.size() < kMostWaiting || stream_->Error() != 0;
+}
+
+void TTextFile::WaitForRoom(const std::function<bool()>& giveUp) {
+    WaitForDisk([this, &giveUp] { return HasRoom() || giveUp(); });
+}
+
+bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(int)> lateEnd) {
+    if (!stream_) {
         throw EInOutError(103, "File not open");
     }
-    std::FILE* f = file_;
-    file_ = nullptr;
-    int error = 0;
-    auto note = [&error](bool failed) {
-        if (failed && error == 0) {
-            error = errno != 0 ? errno : EIO;
+    const std::shared_ptr<Stream> s = std::move(stream_);
+    s->Handing();
+    HandToDisk([s, bytes = std::exchange(waiting_, {})] {
+        int error = s->Error();
+        if (error == 0 && !bytes.empty()) {
+            error = s->target.Write(bytes);
         }
-    };
-    errno = 0;
-    note(emptyFirst_ && ::ftruncate(::fileno(f), 0) != 0);
-    emptyFirst_ = false;
-    note(std::fflush(f) != 0);
-    // The new file's bytes are on the disk before its name is: after a crash the name
-    // holds the old file or the new one, never a new one without its bytes. A file system
-    // that keeps no such promise says EINVAL.
-    if (!temporary_.empty() && error == 0 && ::fdatasync(::fileno(f)) != 0 && errno != EINVAL) {
-        note(true);
-    }
-    note(std::fclose(f) != 0);
-    if (!temporary_.empty()) {
-        note(error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0);
-        if (error != 0) {
-            ::unlink(temporary_.c_str());
+        error = s->target.Finish(error);
+        std::function<void(int)> late;
+        {
+            const std::lock_guard lock(s->mutex);
+            s->error = error;
+            s->finished = true;
+            --s->jobs;
+            if (s->left) {
+                late = std::move(s->lateEnd);
+            }
         }
-        temporary_.clear();
+        if (late) {
+            DeliverFromDisk([late = std::move(late), error] { late(error); });
+        }
+    });
+    WaitForDisk([&s, &giveUp] { return s->Finished() || (giveUp && giveUp()); });
+    {
+        const std::lock_guard lock(s->mutex);
+        if (!s->finished) {
+            s->left = true;
+            s->lateEnd = std::move(lateEnd);
+            return false;
+        }
     }
-    if (error != 0) {
-        RaiseInOutError(error);
+    if (const int error = s->Error(); error != 0) {
+        Raise(error);
     }
+    return true;
 }
 
 void TTextFile::Discard() noexcept {
-    if (file_ == nullptr) {
+    if (!stream_) {
         return;
     }
-    if (!temporary_.empty()) {
-        // What is still buffered would only be written into a file that goes.
-        ::__fpurge(file_);
+    const std::shared_ptr<Stream> s = std::move(stream_);
+    waiting_.clear();
+    {
+        const std::lock_guard lock(s->mutex);
+        s->givenUp = true;
+        if (s->jobs != 0) {
+            // A write is under way: the file goes once the disk is back.
+            ++s->jobs;
+            HandToDisk([s] {
+                s->target.Abandon();
+                const std::lock_guard ran(s->mutex);
+                --s->jobs;
+            });
+            return;
+        }
     }
-    std::fclose(file_);
-    file_ = nullptr;
-    emptyFirst_ = false;
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    s->target.Abandon();
 }
 
 }  // namespace rtl

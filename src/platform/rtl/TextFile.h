@@ -1,14 +1,16 @@
 #pragma once
 // The run time's buffered output file: write bytes without a line end, close. Every
-// failure raises EInOutError with the run time's message.
+// failure raises EInOutError with the run time's code and the reason in words.
 //
-// A file that is already there is replaced only by a complete new one: the bytes go to a
-// new file beside it, in the same folder, which is flushed to the disk and renamed over it
-// when Close succeeds. Until then, and whenever that fails, the file that was there stays
-// as it was. The new file takes the old one's mode (and owner, where that may be given);
-// a name that is a symbolic link has its target replaced, and the link stays.
+// A file that is already there is replaced only by a complete new one (OutputTarget.h):
+// until Close has put the new file in place, and whenever that fails, the file that was
+// there stays as it was. The new file takes the old one's mode (and owner, where that may
+// be given); a name that is a symbolic link has its target replaced, and the link stays.
+//
+// The bytes reach the disk on the disk's own thread (DiskWriter.h): Write only gathers
+// them, and whatever waits for the disk handles the window's messages meanwhile.
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,35 +33,56 @@ class TTextFile {
     // plain file (a device, a pipe), and a file whose folder takes no new one, which is
     // emptied only when the first byte is written (or at Close).
     void Rewrite();
+    // Takes the bytes; they go to the disk as its thread gets to them. A failure of the
+    // disk's is raised by the next Write or by Close.
     void Write(std::string_view bytes);
-    // Writes out the buffer and puts the new file in place. The file counts as closed even
-    // when that fails; the new file is then removed and the old one is as it was.
-    void Close();
+    // True while the bytes taken and not yet written are few enough for another Write. A
+    // writer of many small pieces (a download) asks before it fetches the next one.
+    bool HasRoom();
+    // Waits, handling messages, until HasRoom() or `giveUp()`.
+    void WaitForRoom(const std::function<bool()>& giveUp);
+    // Writes out what is left and puts the new file in place, waiting for the disk while
+    // the window answers. The file counts as closed even when that fails; the new file is
+    // then removed and the old one is as it was. Returns true when done. When `giveUp()`
+    // comes true first (or the program ends), returns false at once: the disk's thread
+    // finishes the file alone, and `lateEnd` is called on this thread with 0 or the errno
+    // value of the failure once it has.
+    bool Close(const std::function<bool()>& giveUp = {},
+               std::function<void(int errnoValue)> lateEnd = {});
     // Closes without putting anything in place: the new file is removed, and the file that
-    // was there is as it was (unless the bytes went straight into it). Does nothing when
-    // the file is not open.
+    // was there is as it was (unless the bytes went straight into it). Waits for nothing:
+    // a write still under way is given up on the disk's thread. Does nothing when the file
+    // is not open.
     void Discard() noexcept;
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return stream_ != nullptr; }
     // The bytes that Write has taken since Rewrite.
     std::uint64_t Written() const { return written_; }
+    // The errno value of the failure that the last Write or Close raised, until Rewrite;
+    // 0 when none did.
+    int Failure() const { return failure_; }
+
+    // What the disk's thread writes at a time, at least: a download's chunks of at most
+    // 255 bytes become few large writes.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    // The most bytes that wait for the disk before HasRoom says no.
+    static constexpr std::size_t kMostWaiting = 4 * kBufferSize;
 
   private:
-    void Start(int descriptor);
-
-    // A download writes one chunk of at most 255 bytes at a time: a buffer of this size
-    // turns them into few large writes of the file.
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    struct Stream;
+    // Hands what waits to the disk when its thread has nothing more of this file to do.
+    void HandWhenFree();
+    [[noreturn]] void Raise(int errnoValue);
 
     std::string name_;
-    std::string target_;       // the file that is replaced: the name with its links followed
-    std::string temporary_;    // the new file beside it; empty when writing straight into it
-    bool emptyFirst_ = false;  // straight into a plain file that has not been emptied yet
-    std::FILE* file_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
+    std::shared_ptr<Stream> stream_;
+    std::string waiting_;  // taken and not yet handed to the disk
     std::uint64_t written_ = 0;
+    int failure_ = 0;
 };
 
-// The run time's I/O error for an errno value (code and message).
+// The reason for an errno value in words, as the system gives it.
+std::string InOutErrorText(int errnoValue);
+// The run time's I/O error for an errno value (its code, the reason in words).
 [[noreturn]] void RaiseInOutError(int errnoValue);
 
 }  // namespace rtl

@@ -10,6 +10,7 @@
 
 #include "platform/help/HelpEngine.h"
 #include "platform/rtl/Bytes.h"
+#include "platform/rtl/DiskWriter.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/Hints.h"
 
@@ -22,9 +23,23 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
             dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
             [this]() { EndPassBeforeSleep(); }, Qt::DirectConnection);
     }
+    // The wait for the disk is a wait like the one for the network; what the disk's thread
+    // tells arrives as a message, which also wakes the wait.
+    rtl::InstallDiskWait({[this](rtl::DiskWait& disk) {
+                              TWait wait;
+                              disk.end = [&wait]() { wait.End(); };
+                              Wait(wait);
+                              disk.end = nullptr;
+                          },
+                          [this](std::function<void()> then) {
+                              QMetaObject::invokeMethod(this, std::move(then),
+                                                        Qt::QueuedConnection);
+                          }});
 }
 
 TApplication::~TApplication() {
+    // What the disk's thread still tells would find no one: it is dropped.
+    rtl::InstallDiskWait({nullptr, [](std::function<void()>) {}});
     if (Application == this) {
         Application = nullptr;
     }

@@ -10,15 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileCalls.h"
 
 namespace {
 
@@ -143,7 +147,7 @@ TEST(TextFileTest, ALinkLoopIsRefusedAsTheSystemRefusesIt) {
     const Folder folder;
     ASSERT_EQ(::symlink("b", folder.Path("a").c_str()), 0);
     ASSERT_EQ(::symlink("a", folder.Path("b").c_str()), 0);
-    EXPECT_EQ(Save(folder.Path("a"), "bytes"), "I/O error 10040");
+    EXPECT_EQ(Save(folder.Path("a"), "bytes"), "Too many levels of symbolic links");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -181,7 +185,7 @@ TEST(TextFileTest, APipeIsWrittenThroughAndOneNobodyReadsIsRefused) {
     const Folder folder;
     const std::string fifo = folder.Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(Save(fifo, "nobody reads"), "I/O error 10006");
+    EXPECT_EQ(Save(fifo, "nobody reads"), "No such device or address");
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(Save(fifo, "through the pipe"), "");
@@ -216,6 +220,102 @@ TEST(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
             file.Write("more");
             EXPECT_EQ(file.Written(), 100004u);
             c.giveUp(file);
+        }
+        // A write still under way is given up when the disk is back.
+        rtl::WaitForDisk(rtl::DiskIdle);
+        EXPECT_EQ(Bytes(path), "the old bytes");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
+    }
+}
+
+// The calls by which the bytes reach the disk, in order, each with the descriptor or the
+// name it was given (a run of writes is one entry); one of them may be made to fail.
+class RecordedCalls : public rtl::FileCalls {
+  public:
+    explicit RecordedCalls(std::string failing = "") : failing_(std::move(failing)) {
+        rtl::InstallFileCalls(this);
+    }
+    ~RecordedCalls() override { rtl::InstallFileCalls(nullptr); }
+
+    std::vector<std::string> Log() {
+        const std::lock_guard lock(mutex_);
+        return log_;
+    }
+
+    ssize_t Write(int fd, const void* bytes, size_t count) override {
+        return Fails("write", fd) ? -1 : FileCalls::Write(fd, bytes, count);
+    }
+    int Ftruncate(int fd, off_t length) override {
+        return Fails("ftruncate", fd) ? -1 : FileCalls::Ftruncate(fd, length);
+    }
+    int Fdatasync(int fd) override {
+        return Fails("fdatasync", fd) ? -1 : FileCalls::Fdatasync(fd);
+    }
+    int Close(int fd) override {
+        const bool fails = Fails("close", fd);
+        const int result = FileCalls::Close(fd);  // a descriptor is closed even when it fails
+        return fails ? -1 : result;
+    }
+    int Rename(const char* from, const char* to) override {
+        return Fails("rename", Base(from) + " " + Base(to)) ? -1 : FileCalls::Rename(from, to);
+    }
+    int Unlink(const char* name) override {
+        return Fails("unlink", Base(name)) ? -1 : FileCalls::Unlink(name);
+    }
+
+  private:
+    // The name with its folder and its random suffix left out: "kept" or "kept.new".
+    static std::string Base(const std::string& path) {
+        std::string name = path.substr(path.rfind('/') + 1);
+        const std::size_t dot = name.find('.');
+        return dot == std::string::npos ? name : name.substr(0, dot) + ".new";
+    }
+    bool Fails(const std::string& call, int fd) { return Fails(call, "fd" + std::to_string(fd)); }
+    bool Fails(const std::string& call, const std::string& on) {
+        const std::lock_guard lock(mutex_);
+        const std::string entry = call + " " + on;
+        if (log_.empty() || log_.back() != entry || call != "write") {
+            log_.push_back(entry);
+        }
+        if (call == failing_) {
+            errno = EIO;
+            return true;
+        }
+        return false;
+    }
+
+    std::string failing_;
+    std::mutex mutex_;
+    std::vector<std::string> log_;
+};
+
+// The new file's bytes are on the disk before its name takes the old one's place, so that
+// after a crash the name holds the old file or the whole new one.
+TEST(TextFileTest, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+    const Folder folder;
+    const std::string path = folder.Write("kept", "the old bytes");
+    RecordedCalls calls;
+    EXPECT_EQ(Save(path, std::string(200000, 'n')), "");
+    const std::vector<std::string> log = calls.Log();
+    ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+    const std::string fd = log[0].substr(log[0].find(' ') + 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"write " + fd, "fdatasync " + fd, "close " + fd,
+                                             "rename kept.new kept"}));
+    EXPECT_EQ(Bytes(path), std::string(200000, 'n'));
+}
+
+// Whichever step fails, the old file stays, the new one goes, and the reason is in words.
+TEST(TextFileTest, AFailingStepKeepsTheOldFileAndSaysWhy) {
+    for (const char* failing : {"write", "fdatasync", "close", "rename"}) {
+        SCOPED_TRACE(failing);
+        const Folder folder;
+        const std::string path = folder.Write("kept", "the old bytes");
+        {
+            RecordedCalls calls(failing);
+            EXPECT_EQ(Save(path, std::string(100000, 'n')), "Input/output error");
+            const std::vector<std::string> log = calls.Log();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back(), "unlink kept.new") << ::testing::PrintToString(log);
         }
         EXPECT_EQ(Bytes(path), "the old bytes");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});

@@ -11,6 +11,8 @@
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
+#include "platform/rtl/DiskWriter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
@@ -166,6 +168,8 @@ TEST_F(DownloadTest, StopLeavesTheBytesSoFarInAClosedFile) {
     });
     stopper->start(5);
     Download(path);
+    // The window is free at once; the file takes its place when the disk has it all.
+    rtl::WaitForDisk(rtl::DiskIdle);
     EXPECT_EQ(ReadFileBytes(path), "first part;");
     ExpectIdle();
     EXPECT_TRUE(server.WaitClosedByClient(1));
@@ -179,7 +183,8 @@ TEST_F(DownloadTest, AFileThatCannotBeMadeIsReportedAndNothingIsFetched) {
     ok.button = QMessageBox::Ok;
     const std::vector<SeenBox> seen = Download(path, ok);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text.toStdString(), "Problem downloading " + path);
+    EXPECT_EQ(seen[1].text.toStdString(),
+              "Problem downloading " + path + ": No such file or directory");
     EXPECT_EQ(seen[1].buttons, QStringList{"OK"});
     EXPECT_EQ(server.Accepted(), 0u);
     ExpectIdle();
@@ -206,7 +211,7 @@ TEST_F(DownloadTest, AFileThatTakesNoMoreEndsTheDownloadWithOneMessage) {
         const std::vector<SeenBox> seen = Download("/dev/full", ok);
         QTest::qWait(100);
         ASSERT_EQ(seen.size(), 2u) << "the dialog, then one message";
-        EXPECT_EQ(seen[1].text, "Problem downloading /dev/full");
+        EXPECT_EQ(seen[1].text, "Problem downloading /dev/full: No space left on device");
         EXPECT_EQ(UrlRec->SessionState(), kSessionFinished);
         ExpectIdle();
         if (c.refusedWhileArriving) {

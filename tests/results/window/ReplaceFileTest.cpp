@@ -14,12 +14,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "check/UrlRec.h"
+#include "platform/rtl/DiskWriter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
@@ -264,14 +267,16 @@ void PrintTo(const SaveRow& row, std::ostream* out) {
 }
 
 const SaveRow kSaveRows[] = {
-    {"disk_full_at_the_start", Target::Plain, kFullAtTheStart, "Disk full"},
-    {"disk_full_part_way", Target::Plain, kFullPartWay, "Disk full"},
-    {"disk_full_at_the_close", Target::Plain, kFullAtTheClose, "Disk full"},
-    {"disk_full_with_no_file_there_yet", Target::NotThereYet, kFullPartWay, "Disk full"},
+    {"disk_full_at_the_start", Target::Plain, kFullAtTheStart, "No space left on device"},
+    {"disk_full_part_way", Target::Plain, kFullPartWay, "No space left on device"},
+    {"disk_full_at_the_close", Target::Plain, kFullAtTheClose, "No space left on device"},
+    {"disk_full_with_no_file_there_yet", Target::NotThereYet, kFullPartWay,
+     "No space left on device"},
     // The new file needs its room beside the old one until it takes the old one's place.
-    {"room_only_in_place_of_the_old_file", Target::LargeOld, kFullAtTheStart, "Disk full"},
-    {"read_only_target", Target::ReadOnly, std::nullopt, "File access denied"},
-    {"folder_is_missing", Target::FolderIsMissing, std::nullopt, "File not found"},
+    {"room_only_in_place_of_the_old_file", Target::LargeOld, kFullAtTheStart,
+     "No space left on device"},
+    {"read_only_target", Target::ReadOnly, std::nullopt, "Permission denied"},
+    {"folder_is_missing", Target::FolderIsMissing, std::nullopt, "No such file or directory"},
     {"symbolic_link", Target::Link, std::nullopt, nullptr},
     {"mode_0600", Target::Mode0600, std::nullopt, nullptr},
     {"no_file_there_yet", Target::NotThereYet, std::nullopt, nullptr},
@@ -357,7 +362,10 @@ void PrintTo(const DownloadRow& row, std::ostream* out) {
     *out << row.name;
 }
 
+// The download's own message: "Problem downloading", the file's name and the reason.
 const char* const kProblem = "problem";
+const std::string kFull = std::string(kProblem) + ": No space left on device";
+const std::string kDenied = std::string(kProblem) + ": Permission denied";
 const char* const kQuestion =
     "There is a problem connecting to that server. Continue reporting errors?";
 
@@ -369,11 +377,11 @@ std::vector<DownloadRow> DownloadRows() {
         // name, the chosen name, the disk's free bytes, what the server does, what the
         // chosen file holds afterwards, the boxes after the dialog
         {"disk_full_at_the_start", Target::Plain, kFullAtTheStart,
-         Serve::Page, Holds::Before, {kProblem}},
+         Serve::Page, Holds::Before, {kFull}},
         {"disk_full_part_way", Target::Plain, kFullPartWay,
-         Serve::Page, Holds::Before, {kProblem}},
+         Serve::Page, Holds::Before, {kFull}},
         {"disk_full_at_the_close", Target::Plain, kFullAtTheClose,
-         Serve::Page, Holds::Before, {kProblem}},
+         Serve::Page, Holds::Before, {kFull}},
         {"server_refused", Target::Plain, std::nullopt,
          Serve::Refused, Holds::Before, {refused, kQuestion}},
         {"server_refused_with_no_file_there_yet", Target::NotThereYet, std::nullopt,
@@ -383,7 +391,7 @@ std::vector<DownloadRow> DownloadRows() {
         {"stop_after_some_bytes", Target::Plain, std::nullopt,
          Serve::StopAfterPart, Holds::Part, {}},
         {"read_only_target", Target::ReadOnly, std::nullopt,
-         Serve::Page, Holds::Before, {kProblem}},
+         Serve::Page, Holds::Before, {kDenied}},
         {"symbolic_link", Target::Link, std::nullopt,
          Serve::Page, Holds::Page, {}},
         {"mode_0600", Target::Mode0600, std::nullopt,
@@ -414,16 +422,17 @@ testserver::Script ScriptFor(Serve serve) {
 
 class DownloadOverAFile : public ::testing::TestWithParam<DownloadRow> {
   protected:
-    // Presses Stop once the first chunk has been written and the download waits for more.
+    // Presses Stop once the first chunk has been written and the download waits for more:
+    // as the next message, when the handler that wrote it has returned.
     void StopOnceSomeCame() {
-        auto* stopper = new QTimer(d.window());
-        QObject::connect(stopper, &QTimer::timeout, [this, stopper]() {
-            if (d->Stop->isVisible() && d->Clue->Caption() == "Got it") {
-                stopper->stop();
-                d->Stop->click();
+        auto stopped = std::make_shared<bool>(false);
+        QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [this, stopped]() {
+            if (!*stopped && d->Clue->Caption() == "Got it") {
+                *stopped = true;
+                QMetaObject::invokeMethod(
+                    d->Stop, [this]() { d->Stop->click(); }, Qt::QueuedConnection);
             }
         });
-        stopper->start(5);
     }
     WindowDriver d;
     SmallDisk disk{1 << 20};
@@ -463,6 +472,8 @@ TEST_P(DownloadOverAFile, LeavesTheWholePageOrTheOldFile) {
         answerer.Act([](QWidget* w) { AnswerMessageBox(w, QMessageBox::Yes); });
     }
     d->Downloadfile1Click(d->DownloadFile2);
+    // After a Stop the file takes its place once the disk has the last byte.
+    rtl::WaitForDisk(rtl::DiskIdle);
     asAnyUser.reset();
 
     std::optional<std::string> expected = chosen.Before();
@@ -482,8 +493,8 @@ TEST_P(DownloadOverAFile, LeavesTheWholePageOrTheOldFile) {
         << "nothing but the chosen file is left";
     std::vector<std::string> shown = row.shown;
     for (std::string& text : shown) {
-        if (text == kProblem) {
-            text = "Problem downloading " + chosen.Path();
+        if (text.rfind(kProblem, 0) == 0) {
+            text = "Problem downloading " + chosen.Path() + text.substr(std::strlen(kProblem));
         }
     }
     EXPECT_EQ(Texts(answerer.Seen(), 1), shown);

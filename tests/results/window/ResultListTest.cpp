@@ -191,7 +191,8 @@ TEST_F(ResultListTest, ASaveThatFailsIsReportedAndTheWindowGoesOn) {
     // A click is a message: what its handler raises goes to the exception report.
     QTest::mouseClick(d->SaveBtn, Qt::LeftButton);
     ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[1].text.toStdString(), path + " was not saved: File not found");
+    EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
+              path + " was not saved: No such file or directory");
     EXPECT_EQ(answerer.Seen()[1].caption, "Tarvolin");
     EXPECT_EQ(answerer.Seen()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(d.UrlList(), std::vector<std::string>{"a"});
