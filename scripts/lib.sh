@@ -108,5 +108,7 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 ut
   lintian appstream man-db groff-base desktop-file-utils debhelper devscripts
   xvfb openbox dbus at-spi2-core x11-utils
   orca speech-dispatcher xdotool python3-pyatspi)
+# scripts/test reads the tests' report (JUnit XML) with it.
+TEST_PACKAGES+=(python3)
 
 jobs() { nproc 2>/dev/null || echo 2; }
