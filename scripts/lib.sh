@@ -5,9 +5,12 @@ as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# install_missing PKG...: apt-get install the packages that are not installed yet.
+# install_missing LIST PKG...: apt-get install the packages that are not installed yet, and
+# add the name of every package that this install brought (dependencies included) to the
+# file LIST, so that `apt-get purge $(cat LIST)` takes exactly those away again.
 install_missing() {
-  local missing=() p
+  local list=$1 missing=() p
+  shift
   for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -20,7 +23,55 @@ install_missing() {
   echo "  ${missing[*]}"
   echo "Updating the package lists..."
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  apt_install "${missing[@]}"
+  local before
+  before=$(installed_packages)
+  without_new_services apt_install "${missing[@]}"
+  record_installed "$list" "$before"
+  echo "What this installed is listed in $list; 'sudo apt-get purge \$(cat $list)' removes it."
+}
+
+# record_installed LIST BEFORE: adds to LIST every package installed now that was not in the
+# list BEFORE (one name a line, as installed_packages gives).
+record_installed() {
+  mkdir -p "$(dirname "$1")"
+  { [ ! -f "$1" ] || cat "$1"
+    comm -13 <(echo "$2") <(installed_packages); } | sort -u >"$1.new"
+  mv "$1.new" "$1"
+}
+
+installed_packages() {
+  dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' |
+    sort
+}
+
+# without_new_services CMD...: runs the install CMD so that it leaves no service of the
+# machine running or enabled that was not before. Of the packages installed here only nginx
+# brings a system service (on a port, 80, of every interface); the tests run the nginx
+# program themselves, in a namespace of their own, and want no server of the machine's.
+# While CMD runs, a policy-rc.d refuses every service start (unless the machine has a policy
+# of its own); afterwards, if nginx came with this install, what its package enabled is
+# disabled again, with the tool it was enabled by.
+without_new_services() {
+  local had_nginx=0 policy=/usr/sbin/policy-rc.d placed=0 status=0
+  [ ! -e /lib/systemd/system/nginx.service ] || had_nginx=1
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# scripts/test: no service starts during its install\nexit 101\n' |
+      as_root tee "$policy" >/dev/null
+    as_root chmod 755 "$policy"
+    placed=1
+    trap 'as_root rm -f /usr/sbin/policy-rc.d; exit 130' INT TERM
+  fi
+  "$@" || status=$?
+  if [ "$placed" = 1 ]; then
+    as_root rm -f "$policy"
+    trap - INT TERM
+  fi
+  if [ "$had_nginx" = 0 ] && [ -e /lib/systemd/system/nginx.service ]; then
+    echo "  nginx is used by the tests only: its service stays disabled and stopped"
+    as_root deb-systemd-helper disable nginx.service >/dev/null 2>&1 || true
+    as_root update-rc.d nginx disable >/dev/null 2>&1 || true
+  fi
+  return "$status"
 }
 
 # apt_install ARGS...: apt-get install (or build-dep, when the first argument is build-dep)
@@ -38,13 +89,16 @@ apt_install() {
          /^(Fetched|Unpacking|Setting up) / { print "  " $0; fflush() }'
 }
 
-# install_build_deps: installs what debian/control says the package needs to build, when
-# dpkg-checkbuilddeps finds something missing.
+# install_build_deps LIST: installs what debian/control says the package needs to build, when
+# dpkg-checkbuilddeps finds something missing, and adds what it brought to LIST as above.
 install_build_deps() {
+  local list=$1 before
   command -v dpkg-checkbuilddeps >/dev/null || return 0
   dpkg-checkbuilddeps >/dev/null 2>&1 && return 0
   echo "Installing the package's build-dependencies (debian/control)..."
-  apt_install build-dep ./
+  before=$(installed_packages)
+  without_new_services apt_install build-dep ./
+  record_installed "$list" "$before"
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
@@ -54,5 +108,7 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 ut
   lintian appstream man-db groff-base desktop-file-utils debhelper devscripts
   xvfb openbox dbus at-spi2-core x11-utils
   orca speech-dispatcher xdotool python3-pyatspi)
+# scripts/test reads the tests' report (JUnit XML) with it.
+TEST_PACKAGES+=(python3)
 
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # check_deb.sh SOURCE_DIR VERSION HELP_PROBE
 #
-# Builds the Debian source and binary packages from a clean copy of the source tree with
-# `dpkg-buildpackage -us -uc`, twice, in two folders of different names and at two times,
-# and checks what a packager and a user get: the two builds give byte-identical .debs;
+# Builds the Debian source and binary packages from a clean copy of the source tree and its
+# upstream tarball with `dpkg-buildpackage -us -uc`, twice, in two folders of different
+# names and at two times, one build running the project's tests as a build chroot does (no
+# network namespace: the tests that open no socket run, the others are skipped with the
+# reason) and one with DEB_BUILD_OPTIONS=nocheck, and checks what a packager and a user
+# get: the tests ran and passed, the two builds give byte-identical .debs;
 # lintian --pedantic on the .changes (source and binary) reports no error and no warning,
 # and each tag it still shows or that debian/ overrides is explained there; hardening-check
 # finds the hardening of the installed program; every unit was compiled with Debian's -O2;
@@ -22,6 +25,8 @@ set -euo pipefail
 source_dir=$1
 version=$2
 probe=$3
+# The package's version: the project's, with the Debian revision of debian/changelog.
+package_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 
 failures=0
 fail() {
@@ -77,14 +82,22 @@ copy_source "$one/tarvolin-$version"
 copy_source "$two/tarvolin-$version"
 # A build folder left in a checkout, as scripts/test leaves one, stays out of the source
 # package (debian/source/options).
+# The upstream tarball, which 3.0 (quilt) builds on: the tree without debian/, its dates
+# and owners fixed, so that both builds have the same.
+epoch=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp)
+tar -C "$one" --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
+  --exclude="tarvolin-$version/debian" -cJf "$one/tarvolin_$version.orig.tar.xz" \
+  "tarvolin-$version"
+cp "$one/tarvolin_$version.orig.tar.xz" "$two/"
 mkdir -p "$one/tarvolin-$version/build/left-over"
 echo 'not part of the source' >"$one/tarvolin-$version/build/left-over/CMakeCache.txt"
 
 # --- build them -------------------------------------------------------------------------------
-# The program is compiled once per build, without the tests (the package's rules build
-# none). Both builds run at once, each with half the processors (at most 3, six compilers
-# in all on a machine that others share): on a small machine they take no longer than one
-# after the other, on a larger one half as long.
+# The first build runs the tests as a build chroot lets them run: TARVOLIN_NETNS=none makes
+# scripts/netns find no network namespace, as the kernel refuses one to a chrooted ordinary
+# user. The second builds without the tests (nocheck). Both run at once, each with half
+# the processors (at most 3, six compilers in all on a machine that others share): on a
+# small machine they take no longer than one after the other, on a larger one half as long.
 # SOURCE_DATE_EPOCH is not set here: dpkg-buildpackage takes it from debian/changelog.
 cores=$(nproc 2>/dev/null || echo 2)
 per_build=$((cores / 2))
@@ -92,14 +105,14 @@ per_build=$((cores / 2))
 [ "$per_build" -le 3 ] || per_build=3
 build() {
   (cd "$1/tarvolin-$version" &&
-    env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="nocheck parallel=$per_build" \
+    env -u SOURCE_DATE_EPOCH TARVOLIN_NETNS=none DEB_BUILD_OPTIONS="$2 parallel=$per_build" \
       dpkg-buildpackage -us -uc) >"$1/build.log" 2>&1
 }
-build "$one" &
+build "$one" "" &
 first=$!
 # A second later, so that a time stamp taken from the clock would differ too.
 sleep 1
-build "$two" &
+build "$two" nocheck &
 second=$!
 built=0
 for b in "$first:$one" "$second:$two"; do
@@ -113,21 +126,39 @@ done
 [ "$built" = 2 ] || exit 1
 
 arch=$(dpkg --print-architecture)
-changes="$one/tarvolin_${version}_${arch}.changes"
-deb="$one/tarvolin_${version}_${arch}.deb"
-dbgsym="$one/tarvolin-dbgsym_${version}_${arch}.deb"
-for f in "$one/tarvolin_${version}.dsc" "$one/tarvolin_${version}.tar.xz" "$changes" "$deb" \
-    "$dbgsym"; do
+changes="$one/tarvolin_${package_version}_${arch}.changes"
+deb="$one/tarvolin_${package_version}_${arch}.deb"
+dbgsym="$one/tarvolin-dbgsym_${package_version}_${arch}.deb"
+debian_tar="$one/tarvolin_${package_version}.debian.tar.xz"
+for f in "$one/tarvolin_${package_version}.dsc" "$debian_tar" "$changes" "$deb" "$dbgsym"; do
   check "dpkg-buildpackage made $(basename "$f")" test -f "$f"
 done
 [ -f "$deb" ] || exit 1
-# The source package is the tree itself, debian/ included, and nothing of a build.
-tar -tJf "$one/tarvolin_${version}.tar.xz" >"$work/source.list"
-check "the source package holds debian/rules" grep -qx "tarvolin-$version/debian/rules" "$work/source.list"
-check "the source package holds src/app/main.cpp" \
-  grep -qx "tarvolin-$version/src/app/main.cpp" "$work/source.list"
-check "the source package holds no build output" \
-  bash -c "! grep -Eq '/(obj-[^/]*|build[^/]*)/' '$work/source.list'"
+check "the version $package_version is the project's $version with a Debian revision" \
+  grep -Eqx "$version-[0-9]+" <<<"$package_version"
+# The source package is the upstream tarball and debian/ beside it, nothing of a build.
+tar -tJf "$debian_tar" >"$work/debian.list"
+check "the Debian tarball holds debian/rules" grep -qx "debian/rules" "$work/debian.list"
+check "the Debian tarball holds debian/ alone" bash -c "! grep -v '^debian/' '$work/debian.list'"
+check "the Debian tarball holds no patch" bash -c "! grep -q '^debian/patches/.' '$work/debian.list'"
+check "the .dsc names the upstream tarball" \
+  grep -q " tarvolin_${version}.orig.tar.xz\$" "$one/tarvolin_${package_version}.dsc"
+
+# --- the tests of the package build ---------------------------------------------------------
+log="$one/build.log"
+ran=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$log")
+skipped=$(grep -c '(Skipped)$' "$log" || true)
+check "the build ran the tests, and none failed (${ran#* } run or skipped, $skipped skipped)" \
+  test "${ran% *}" = 0 -a "${ran#* }" -gt "$skipped"
+for suite in UrlLineTest ChunkSearchTest ResultFileTest ListBoxTest; do
+  check "the build ran the tests of $suite, which open no socket" \
+    grep -Eq "Test +#[0-9]+: ([^ ]*/)?$suite\\.[^ ]* .*Passed" "$log"
+done
+# What each test printed is in the build folder's test log, which stays.
+check "the others were skipped, each saying why" \
+  grep -q '^Skipped: no private network namespace can be made here (TARVOLIN_NETNS=none)' \
+  "$one/tarvolin-$version"/obj-*/Testing/Temporary/LastTest.log
+check "the nocheck build ran no test" bash -c "! grep -q 'tests passed' '$two/build.log'"
 
 # --- the two builds give the same bytes -------------------------------------------------------
 for f in "$deb" "$dbgsym"; do
@@ -171,18 +202,9 @@ for feature in 'Position Independent Executable' 'Stack protected' 'Read-only re
   check "hardening-check: $feature: yes" grep -q "^ $feature: yes" "$work/hardening.log"
 done
 # Fortification turns a call into its checked form only where the compiler knows the size of
-# the buffer and cannot prove the call safe. Each of the program's calls is either proven
-# safe when compiled or writes into memory whose size only the run knows (the standard
-# library's strings, the socket layer's read-ahead block), so there is no checked call to
-# find. hardening-check says so as "only unprotected functions found"; debian/rules says
-# why, beside lintian's tag for the same finding. That the flag was given is shown by the
-# compile flags of the package build.
-if grep -q '^ Fortify Source functions: yes' "$work/hardening.log"; then
-  pass "hardening-check: Fortify Source functions: yes"
-else
-  check "hardening-check: no checked call, as debian/rules explains" \
-    grep -q '^#.*hardening-no-fortify-functions' "$one/tarvolin-$version/debian/rules"
-fi
+# the buffer and cannot prove the call safe, so hardening-check may find no checked call
+# although the flag was given ("no, only unprotected functions found"): what it prints is
+# shown above. That the flag was given is shown by the compile flags of the package build.
 # The compile flags of the package build, as CMake was given them (the build folder stays
 # after dpkg-buildpackage): the libraries and the program.
 cat "$one/tarvolin-$version"/obj-*/src/CMakeFiles/tarvolin_*.dir/flags.make \
@@ -211,7 +233,7 @@ else
   pass "lintian --pedantic on the .changes reports no error and no warning"
 fi
 check "the .changes names the source package, so lintian checks it too" \
-  grep -q " tarvolin_${version}.dsc\$" "$changes"
+  grep -q " tarvolin_${package_version}.dsc\$" "$changes"
 # A tag that debian/ overrides is shown with the comment above its override (lintian prints
 # it as N: lines just before the tag); any other tag must be named in a comment in debian/.
 awk '/^O: / && prev !~ /^N: / { print } { prev = $0 }' "$work/lintian.log" >"$work/bare-overrides"
@@ -233,7 +255,7 @@ expect_field() {
   if [ "$got" = "$want" ]; then pass "$name: $got"; else fail "$name is '$got', not '$want'"; fi
 }
 expect_field Package tarvolin
-expect_field Version "$version"
+expect_field Version "$package_version"
 expect_field Section net
 expect_field Architecture "$arch"
 depends=$(field Depends)
@@ -283,7 +305,7 @@ expect_entry usr/share/icons/hicolor/scalable/apps/tarvolin.svg -rw-r--r--
 expect_entry "usr/share/metainfo/$metainfo_name" -rw-r--r--
 expect_entry usr/share/man/man1/tarvolin.1.gz -rw-r--r--
 expect_entry usr/share/doc/tarvolin/copyright -rw-r--r--
-expect_entry usr/share/doc/tarvolin/changelog.gz -rw-r--r--
+expect_entry usr/share/doc/tarvolin/changelog.Debian.gz -rw-r--r--
 expect_entry usr/share/doc/tarvolin/examples/sample.url -rw-r--r--
 
 # --- unpacked contents ----------------------------------------------------------------------
@@ -355,12 +377,12 @@ else
 fi
 
 # --- the changelog and the manual page --------------------------------------------------------
-changelog="$root/usr/share/doc/tarvolin/changelog.gz"
+changelog="$root/usr/share/doc/tarvolin/changelog.Debian.gz"
 check "the installed changelog is debian/changelog" \
   cmp -s <(zcat "$changelog") "$source_dir/debian/changelog"
 got=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version 2>"$work/parse.err")
-if [ "$got" = "$version" ] && [ ! -s "$work/parse.err" ]; then
-  pass "debian/changelog's latest entry is the project's version $got"
+if [ "${got%-*}" = "$version" ] && [ ! -s "$work/parse.err" ]; then
+  pass "debian/changelog's latest entry is the project's version $version ($got)"
 else
   cat "$work/parse.err" >&2
   fail "debian/changelog's latest entry is '$got', not the project's version $version"

@@ -22,15 +22,9 @@ std::string Variable(const char* name) {
     return value ? value : "";
 }
 
-// A desktop test on a machine without Xvfb and the rest: every test is skipped, and says why.
-class DesktopMissing : public ::testing::Environment {
-public:
-    explicit DesktopMissing(std::string why) : why_(std::move(why)) {}
-    void SetUp() override { GTEST_SKIP() << why_; }
-
-private:
-    std::string why_;
-};
+// CTest counts a run that ends with this code as skipped. A skip in the framework's own
+// set-up would not do: GoogleTest then runs no test and reports the run as passed.
+constexpr int kSkipped = 77;
 
 // A run named for a platform or a dispatcher that it does not have would pass for the other
 // one. Each run registered with CTest gets TARVOLIN_TEST_RUN first in its environment (for
@@ -67,14 +61,15 @@ bool RunsAsNamed() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // A desktop test on a machine without Xvfb and the rest: its tests cannot run, and the
+    // run says why. Listing the tests needs no desktop.
     const std::string missing = Variable("TARVOLIN_DESKTOP_MISSING");
-    if (!missing.empty()) {
+    if (!missing.empty() && !::testing::GTEST_FLAG(list_tests)) {
+        std::cout << "Skipped: " << missing << std::endl;
+        return kSkipped;
+    }
+    if (!missing.empty() || qgetenv("QT_QPA_PLATFORM").isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        ::testing::AddGlobalTestEnvironment(new DesktopMissing(missing));
-    } else {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
     }
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
