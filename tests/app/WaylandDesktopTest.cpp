@@ -1,0 +1,172 @@
+// The window on a Wayland desktop (weston), driven by keys through the compositor's seat as a
+// user types them: a box stays with the window it belongs to, so that after a switch of
+// windows its keys still reach it and the work behind it goes on; the clipboard holds what
+// Copy put there, as another program reads it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "app/AboutBox.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/ui/ListBox.h"
+#include "support/DesktopKeys.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using testserver::ScriptedServer;
+
+// Answers the boxes as a user who has just switched windows: for each box that comes up, the
+// window switcher (Super+Tab), then the box's keys. Notes whether they closed the box; one
+// they leave open is closed here, so that the work behind it goes on.
+class AnswerAfterSwitch {
+  public:
+    explicit AnswerAfterSwitch(std::vector<QStringList> keys) : keys_(std::move(keys)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    std::vector<std::string> notes;
+    std::size_t Pending() const { return keys_.size() - next_; }
+
+  private:
+    void Poll() {
+        QWidget* box = QApplication::activeModalWidget();
+        if (busy_ || box == nullptr || !box->isVisible() || box == last_ || next_ == keys_.size()) {
+            return;
+        }
+        busy_ = true;
+        last_ = box;
+        const QStringList keys = keys_[next_++];
+        const std::string name = box->objectName().toStdString();
+        if (!WaitFor([box] { return QApplication::activeWindow() == box; }, 5000)) {
+            notes.push_back(name + ": does not have the keyboard");
+        }
+        // The compositor takes the keys in the order typed: the switch is done before the
+        // answer arrives.
+        XKeys({"key", "super+Tab"});
+        XKeys(keys);
+        if (WaitFor([box] { return !box->isVisible(); }, 4000)) {
+            notes.push_back(name + ": closed by its keys");
+        } else {
+            notes.push_back(name + ": the keys did not reach it");
+            if (auto* dialog = qobject_cast<QDialog*>(box)) {
+                dialog->reject();
+            }
+        }
+        busy_ = false;
+    }
+    std::vector<QStringList> keys_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    bool busy_ = false;
+};
+
+// A menu item from the keyboard: the menu's keys held down until the menu is shown, as a
+// user's are (weston closes a menu whose keys were let go before it was shown), then the
+// item's key.
+bool ChooseFromMenu(const QString& menuKey, const QString& itemKey) {
+    if (!XKeys({"keydown", menuKey})) {
+        return false;
+    }
+    const bool shown = WaitFor(
+        [] {
+            QWidget* menu = QApplication::activePopupWidget();
+            return menu != nullptr && menu->windowHandle() != nullptr &&
+                   menu->windowHandle()->isExposed();
+        },
+        5000);
+    return XKeys({"keyup", menuKey}) && shown && XKeys({"key", itemKey});
+}
+
+class WaylandDesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("wayland")) {
+            GTEST_SKIP() << "not on a Wayland desktop ("
+                         << QGuiApplication::platformName().toStdString() << ")";
+        }
+        const std::string missing = DesktopKeysMissing();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        // The compositor gives a window that comes up the keyboard (Qt cannot ask for it on
+        // Wayland: qWaitForWindowActive waits only for the window to be shown).
+        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000));
+    }
+
+    WindowDriver d;
+    TempDir dir;
+};
+
+TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheKeysOfAnErrorBoxStillReachItAndTheScanGoesOn) {
+    const ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
+    d.Open(dir.Write("list.url", "127.0.0.2/a\r\n127.0.0.9/refused\r\n127.0.0.2/c\r\n"));
+    d.Type("needle");
+    const ModalAnswerer stuck;  // closes a box left open, and fails the test
+    // The error, then the question whether to go on reporting errors: Enter answers Yes.
+    AnswerAfterSwitch answerer({{"key", "Return"}, {"key", "Return"}});
+    d.Scan();
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_EQ(answerer.notes, (std::vector<std::string>{"MessageBox: closed by its keys",
+                                                        "MessageDlg: closed by its keys"}));
+    EXPECT_EQ(d.Results(),
+              (std::vector<std::string>{"127.0.0.2/a", "127.0.0.9/refused", "127.0.0.2/c"}));
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "cross", "tick"}));
+
+    // Copy from the keyboard: the result lines, selected from the newest to the first, then
+    // Result > Copy; another program reads the clipboard through the compositor.
+    ASSERT_TRUE(WaitFor(
+        [this] { return QApplication::focusWidget() == static_cast<QWidget*>(d->ListBox1); },
+        5000));
+    ASSERT_TRUE(XKeys({"key", "shift+Home"}));
+    ASSERT_TRUE(WaitFor([this] { return d->ListBox1->SelCount() == 3; }, 5000));
+    ASSERT_TRUE(ChooseFromMenu("alt+r", "c"));
+    QProcess paste;
+    paste.start("wl-paste", {"--no-newline", "--type", "text/plain"});
+    ASSERT_TRUE(paste.waitForStarted(5000)) << "wl-paste is missing";
+    ASSERT_TRUE(WaitFor([&paste] { return paste.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(paste.readAllStandardOutput().toStdString(),
+              "127.0.0.2/a\r\n127.0.0.9/refused\r\n127.0.0.2/c\r\n");
+}
+
+TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheAboutBoxAndTheOpenDialogStillTakeTheirKeys) {
+    // Made as at start-up: with no parent widget.
+    const TAboutbx about;
+    const struct {
+        const char* box;
+        std::function<bool()> open;
+        QStringList close;
+    } cases[] = {
+        {"the About box, Enter", [] { return ChooseFromMenu("alt+h", "a"); }, {"key", "Return"}},
+        {"the Open dialog, Esc",
+         [] {
+             return XKeys({"key", "ctrl+o"});
+         },
+         {"key", "Escape"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const ModalAnswerer stuck;
+        AnswerAfterSwitch answerer({c.close});
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(WaitFor([&] { return !answerer.notes.empty(); }, 15000))
+            << "it did not come up";
+        const std::string& note = answerer.notes.back();
+        EXPECT_EQ(note.substr(note.find(':')), ": closed by its keys") << note;
+        EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000))
+            << "the main window does not have the keyboard again";
+    }
+}
+
+}  // namespace
