@@ -169,4 +169,25 @@ TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheAboutBoxAndTheOpenDialogStillTak
     }
 }
 
+TEST_F(WaylandDesktopTest, F1BringsTheHelpBehindTheWindowToTheFront) {
+    SetHelpEngine([](QWidget*, const std::string&, unsigned, unsigned long context) {
+        return THelpViewer::Instance().ShowContext(TARVOLIN_HELP_FILE, static_cast<int>(context));
+    });
+    const ModalAnswerer noBox;  // a box about the help would be closed, and fail the test
+    THelpViewer& help = THelpViewer::Instance();
+    ASSERT_TRUE(XKeys({"key", "F1"}));
+    ASSERT_TRUE(WaitFor([&help] { return QApplication::activeWindow() == &help; }, 5000));
+    // The main window over the help, by the window switcher.
+    ASSERT_TRUE(XKeys({"key", "super+Tab"}));
+    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000));
+    ASSERT_TRUE(XKeys({"key", "F1"}));
+    EXPECT_TRUE(WaitFor([&help] { return QApplication::activeWindow() == &help; }, 5000))
+        << "the help stays behind, and the keys in the main window";
+    ASSERT_TRUE(XKeys({"key", "Escape"}));
+    EXPECT_TRUE(WaitFor([&help] { return !help.isVisible(); }, 5000)) << "Esc did not reach it";
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000));
+    help.close();
+    SetHelpEngine(nullptr);
+}
+
 }  // namespace
