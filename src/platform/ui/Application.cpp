@@ -10,6 +10,7 @@
 
 #include "platform/help/HelpEngine.h"
 #include "platform/rtl/Bytes.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/Hints.h"
 
@@ -17,6 +18,7 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
+    KeepNoDialogSettings();
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         connect(
             dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
