@@ -1,6 +1,7 @@
 // The window on a Wayland desktop (weston), driven by keys through the compositor's seat as a
-// user types them: a box stays with the window it belongs to, so that after a switch of
-// windows its keys still reach it and the work behind it goes on; the clipboard holds what
+// user types them: a box stays with the window it belongs to, so that after the window
+// switcher or a click on the main window its keys still reach it and the work behind it goes
+// on; F1 brings the help from behind the window; the clipboard holds what
 // Copy put there, as another program reads it.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -25,36 +27,58 @@ namespace {
 
 using testserver::ScriptedServer;
 
+// How the user puts the main window over a box: the window switcher (Super+Tab), or a click on
+// the main window. The window fills the screen (see SetUp), so that one of the screen's two
+// lower corners is the window's, wherever the compositor put the box.
+enum class Switch { Switcher, Click };
+
+void SwitchToTheMainWindow(Switch how) {
+    if (how == Switch::Switcher) {
+        XKeys({"key", "super+Tab"});
+        return;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const int x : {screen.left() + 3, screen.right() - 3}) {
+        XKeys(
+            {"mousemove", QString::number(x), QString::number(screen.bottom() - 3), "click", "1"});
+    }
+}
+
 // Answers the boxes as a user who has just switched windows: for each box that comes up, the
-// window switcher (Super+Tab), then the box's keys. Notes whether they closed the box; one
-// they leave open is closed here, so that the work behind it goes on.
+// switch, then the box's keys. Notes whether they closed the box; one they leave open is
+// closed here, so that the work behind it goes on.
 class AnswerAfterSwitch {
   public:
-    explicit AnswerAfterSwitch(std::vector<QStringList> keys) : keys_(std::move(keys)) {
+    struct Step {
+        Switch how;
+        QStringList keys;
+    };
+    explicit AnswerAfterSwitch(std::vector<Step> steps) : steps_(std::move(steps)) {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
         timer_.start();
     }
     std::vector<std::string> notes;
-    std::size_t Pending() const { return keys_.size() - next_; }
+    std::size_t Pending() const { return steps_.size() - next_; }
 
   private:
     void Poll() {
         QWidget* box = QApplication::activeModalWidget();
-        if (busy_ || box == nullptr || !box->isVisible() || box == last_ || next_ == keys_.size()) {
+        if (busy_ || box == nullptr || !box->isVisible() || box == last_ ||
+            next_ == steps_.size()) {
             return;
         }
         busy_ = true;
         last_ = box;
-        const QStringList keys = keys_[next_++];
+        const Step step = steps_[next_++];
         const std::string name = box->objectName().toStdString();
         if (!WaitFor([box] { return QApplication::activeWindow() == box; }, 5000)) {
             notes.push_back(name + ": does not have the keyboard");
         }
-        // The compositor takes the keys in the order typed: the switch is done before the
+        // The compositor takes the input in the order given: the switch is done before the
         // answer arrives.
-        XKeys({"key", "super+Tab"});
-        XKeys(keys);
+        SwitchToTheMainWindow(step.how);
+        XKeys(step.keys);
         if (WaitFor([box] { return !box->isVisible(); }, 4000)) {
             notes.push_back(name + ": closed by its keys");
         } else {
@@ -65,7 +89,7 @@ class AnswerAfterSwitch {
         }
         busy_ = false;
     }
-    std::vector<QStringList> keys_;
+    std::vector<Step> steps_;
     std::size_t next_ = 0;
     QTimer timer_;
     QPointer<QWidget> last_;
@@ -103,19 +127,25 @@ class WaylandDesktopTest : public ::testing::Test {
         // The compositor gives a window that comes up the keyboard (Qt cannot ask for it on
         // Wayland: qWaitForWindowActive waits only for the window to be shown).
         ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000));
+        d->showMaximized();
+        const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+        ASSERT_TRUE(WaitFor([this, screen] { return d->width() >= screen.width() * 9 / 10; }, 5000))
+            << "the window does not fill the screen";
     }
 
     WindowDriver d;
     TempDir dir;
 };
 
-TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheKeysOfAnErrorBoxStillReachItAndTheScanGoesOn) {
+TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheKeysOfTheScansBoxesStillReachThemAndItGoesOn) {
     const ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
     d.Open(dir.Write("list.url", "127.0.0.2/a\r\n127.0.0.9/refused\r\n127.0.0.2/c\r\n"));
     d.Type("needle");
     const ModalAnswerer stuck;  // closes a box left open, and fails the test
-    // The error, then the question whether to go on reporting errors: Enter answers Yes.
-    AnswerAfterSwitch answerer({{"key", "Return"}, {"key", "Return"}});
+    // The error, after a click on the main window; then the question whether to go on
+    // reporting errors, after the window switcher: Enter answers Yes.
+    AnswerAfterSwitch answerer(
+        {{Switch::Click, {"key", "Return"}}, {Switch::Switcher, {"key", "Return"}}});
     d.Scan();
     EXPECT_EQ(answerer.Pending(), 0u);
     EXPECT_EQ(answerer.notes, (std::vector<std::string>{"MessageBox: closed by its keys",
@@ -140,25 +170,35 @@ TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheKeysOfAnErrorBoxStillReachItAndT
               "127.0.0.2/a\r\n127.0.0.9/refused\r\n127.0.0.2/c\r\n");
 }
 
-TEST_F(WaylandDesktopTest, AfterAWindowSwitchTheAboutBoxAndTheOpenDialogStillTakeTheirKeys) {
+TEST_F(WaylandDesktopTest, AfterASwitchOrAClickTheAboutBoxAndTheOpenDialogStillTakeTheirKeys) {
     // Made as at start-up: with no parent widget.
     const TAboutbx about;
     const struct {
         const char* box;
         std::function<bool()> open;
-        QStringList close;
+        AnswerAfterSwitch::Step answer;
     } cases[] = {
-        {"the About box, Enter", [] { return ChooseFromMenu("alt+h", "a"); }, {"key", "Return"}},
-        {"the Open dialog, Esc",
+        {"the About box, the switcher, Enter",
+         [] { return ChooseFromMenu("alt+h", "a"); },
+         {Switch::Switcher, {"key", "Return"}}},
+        {"the About box, a click, Enter",
+         [] { return ChooseFromMenu("alt+h", "a"); },
+         {Switch::Click, {"key", "Return"}}},
+        {"the Open dialog, the switcher, Esc",
          [] {
              return XKeys({"key", "ctrl+o"});
          },
-         {"key", "Escape"}},
+         {Switch::Switcher, {"key", "Escape"}}},
+        {"the Open dialog, a click, Esc",
+         [] {
+             return XKeys({"key", "ctrl+o"});
+         },
+         {Switch::Click, {"key", "Escape"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
         const ModalAnswerer stuck;
-        AnswerAfterSwitch answerer({c.close});
+        AnswerAfterSwitch answerer({c.answer});
         ASSERT_TRUE(c.open());
         ASSERT_TRUE(WaitFor([&] { return !answerer.notes.empty(); }, 15000))
             << "it did not come up";
