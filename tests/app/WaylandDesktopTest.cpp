@@ -116,6 +116,11 @@ bool ChooseFromMenu(const QString& menuKey, const QString& itemKey) {
 class WaylandDesktopTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Where weston, its X11 backend or Qt's Wayland plugin is missing, the desktop says so.
+        const QString noDesktop = qEnvironmentVariable("TARVOLIN_DESKTOP_MISSING");
+        if (!noDesktop.isEmpty()) {
+            GTEST_SKIP() << noDesktop.toStdString();
+        }
         if (QGuiApplication::platformName() != QLatin1String("wayland")) {
             GTEST_SKIP() << "not on a Wayland desktop ("
                          << QGuiApplication::platformName().toStdString() << ")";
