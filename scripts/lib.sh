@@ -102,12 +102,13 @@ install_build_deps() {
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
-  fonts-dejavu-core fonts-liberation)
+  fonts-dejavu-core fonts-liberation qt6-wayland)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 util-linux
   nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
   lintian appstream man-db groff-base desktop-file-utils debhelper devscripts
   xvfb openbox dbus at-spi2-core x11-utils
-  orca speech-dispatcher xdotool python3-pyatspi)
+  orca speech-dispatcher xdotool python3-pyatspi
+  weston wl-clipboard)
 # scripts/test reads the tests' report (JUnit XML) with it.
 TEST_PACKAGES+=(python3)
 

@@ -75,18 +75,40 @@ TEST_F(DesktopTest, EveryBoxGivesTheKeyboardBackToTheMainWindow) {
             return true;
         };
     };
+    const auto press = [](const char* key) {
+        return [key](QWidget*) { return XKeys({"key", key}); };
+    };
+    // The Open dialog confirmed with Enter while its file name's completion list is open: the
+    // toolkit ignores the window system's activation while the list is still open, so that
+    // without the program's own return no window would have the keyboard.
+    const std::string list = dir.Write("again.url", "127.0.0.2/a\r\n");
+    dir.Write("again.url.old", "127.0.0.9/old\r\n");
+    const auto inCompletionList = [&list](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        const bool typed = XKeys({"type", QString::fromStdString(list)});
+        EXPECT_TRUE(typed && name != nullptr && name->completer() != nullptr &&
+                    WaitFor([name] { return name->completer()->popup()->isVisible(); }, 5000))
+            << "the case needs the completion list open at Enter";
+        return XKeys({"key", "Return"});
+    };
     const struct {
         const char* box;
         std::function<bool()> open;
-        QStringList close;  // the keys that close it, typed once it has the keyboard
+        std::function<bool(QWidget*)> close;  // typed once it has the keyboard
+        const char* focus;                    // where the keys go afterwards
     } cases[] = {
         {"the save dialog, Esc",
          [] {
              return XKeys({"key", "ctrl+s"});
          },
-         {"key", "Escape"}},
-        {"the About box, Enter", choose(d->About1), {"key", "Return"}},
-        {"a message box, Enter", choose(d->SaveSelected1), {"key", "Return"}},
+         press("Escape"), "ListBox1"},
+        {"the About box, Enter", choose(d->About1), press("Return"), "ListBox1"},
+        {"a message box, Enter", choose(d->SaveSelected1), press("Return"), "ListBox1"},
+        {"the Open dialog confirmed in its completion list",
+         [] {
+             return XKeys({"key", "ctrl+o"});
+         },
+         inCompletionList, "SearchText"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
@@ -96,7 +118,7 @@ TEST_F(DesktopTest, EveryBoxGivesTheKeyboardBackToTheMainWindow) {
         answerer.Act([&](QWidget* box) {
             EXPECT_TRUE(WaitFor([box] { return QApplication::activeWindow() == box; }, 5000))
                 << "the box does not have the keyboard";
-            typed = XKeys(c.close);
+            typed = c.close(box);
         });
         ASSERT_TRUE(c.open());
         ASSERT_TRUE(WaitFor([&] { return answerer.Pending() == 0u && typed; }, 15000))
@@ -105,7 +127,7 @@ TEST_F(DesktopTest, EveryBoxGivesTheKeyboardBackToTheMainWindow) {
             << "it did not close";
         EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000))
             << "the main window is not active again";
-        EXPECT_EQ(Focus(), "ListBox1") << "the focus is back where it was";
+        EXPECT_EQ(Focus(), c.focus) << "the focus is back where it was";
     }
     // The help is a window of its own, not a box; it opens the program's own help file.
     SetHelpEngine([](QWidget*, const std::string&, unsigned, unsigned long context) {
@@ -113,13 +135,14 @@ TEST_F(DesktopTest, EveryBoxGivesTheKeyboardBackToTheMainWindow) {
     });
     const ModalAnswerer noBox;  // a box about the help would be closed, and fail the test
     THelpViewer& help = THelpViewer::Instance();
+    const std::string focusBefore = Focus();
     ASSERT_TRUE(XKeys({"key", "F1"}));
     ASSERT_TRUE(WaitFor([&help] { return QApplication::activeWindow() == &help; }, 5000));
     ASSERT_TRUE(XKeys({"key", "Escape"}));
     ASSERT_TRUE(WaitFor([&help] { return !help.isVisible(); }, 5000));
     EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == d.window(); }, 5000))
         << "the main window is not active again after the help";
-    EXPECT_EQ(Focus(), "ListBox1");
+    EXPECT_EQ(Focus(), focusBefore);
     SetHelpEngine(nullptr);
 }
 

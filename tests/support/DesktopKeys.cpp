@@ -8,7 +8,10 @@
 #include <QTest>
 
 std::string DesktopKeysMissing() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    // On a Wayland desktop the keys go to the X server that the compositor's seat reads.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") &&
+        !(platform == QLatin1String("wayland") && qEnvironmentVariableIsSet("DISPLAY"))) {
         return "not on a desktop of its own (" + QGuiApplication::platformName().toStdString() +
                ")";
     }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -138,10 +139,23 @@ bool THelpViewer::ShowContext(const std::string& helpFile, int context) {
         returnTo_ = active;
     }
     browser_->ShowTopic(title, it->second.markdown);
+    BringToFront();
+    return true;
+}
+
+void THelpViewer::BringToFront() {
+    // A Wayland compositor raises a window and gives it the keyboard only when the program
+    // asks with a token of the user's last input (xdg-activation), which not every compositor
+    // offers (weston does not), and then the help would stay behind while the user waits for
+    // it. Every compositor shows a newly mapped window in front, with the keyboard: a help
+    // window that is open but not the active one is mapped afresh there.
+    if (isVisible() && !isActiveWindow() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        hide();
+    }
     show();
     raise();
     activateWindow();
-    return true;
 }
 
 void THelpViewer::closeEvent(QCloseEvent* event) {

@@ -45,6 +45,8 @@ class THelpViewer : public QMainWindow {
 
   private:
     THelpViewer();
+    // Shows the window in front of the program's others, with the keyboard.
+    void BringToFront();
     THelpText* browser_;
     QPointer<QWidget> returnTo_;
     QString file_;

@@ -11,6 +11,7 @@
 #include "platform/help/HelpEngine.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/DiskWriter.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/Hints.h"
 
@@ -18,6 +19,7 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
+    KeepNoDialogSettings();
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         connect(
             dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,

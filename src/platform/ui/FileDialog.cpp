@@ -8,23 +8,12 @@
 #include "platform/rtl/Bytes.h"
 #include "platform/ui/FocusReturn.h"
 
-namespace {
-// Qt's file dialog reads and writes its history, last folder and view in the settings file
-// that every Qt program of the user shares (QtProject.conf). Tarvolin keeps nothing between
-// runs, so the settings are looked for in a folder that cannot exist: none are read, none
-// are written. Within a run the dialog still opens where it last was, which Qt keeps in
-// memory. Tarvolin has no settings of its own for this to touch.
 void KeepNoDialogSettings() {
-    static const bool kept = [] {
-        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) {
-            QSettings::setPath(QSettings::NativeFormat, scope, "/dev/null");
-            QSettings::setPath(QSettings::IniFormat, scope, "/dev/null");
-        }
-        return false;
-    }();
-    (void)kept;
+    for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        QSettings::setPath(QSettings::NativeFormat, scope, "/dev/null");
+        QSettings::setPath(QSettings::IniFormat, scope, "/dev/null");
+    }
 }
-}  // namespace
 
 QStringList NameFiltersFromFilter(const std::string& filter) {
     const QStringList parts = rtl::Decode(filter).split('|');
@@ -50,7 +39,6 @@ bool TFileDialog::Execute() {
 }
 
 bool TFileDialog::Execute(const std::string& title, const std::string& acceptLabel) {
-    KeepNoDialogSettings();
     QFileDialog dialog;
     if (!title.empty()) {
         dialog.setWindowTitle(rtl::Decode(title));

@@ -5,6 +5,14 @@
 #include <QStringList>
 #include <string>
 
+// Qt's file dialog reads and writes its history, last folder and view in the settings file
+// that every Qt program of the user shares (QtProject.conf). Tarvolin keeps nothing between
+// runs, so the settings are looked for in a folder that cannot exist: none are read, none
+// are written. Within a run the dialog still opens where it last was, which Qt keeps in
+// memory. Tarvolin has no settings of its own for this to touch. The application object
+// calls this once, when it is made.
+void KeepNoDialogSettings();
+
 // "URL files (*.url)|*.url |All Files (*.*)|*.*" -> {"URL files (*.url)", "All Files (*.*)"}
 QStringList NameFiltersFromFilter(const std::string& filter);
 

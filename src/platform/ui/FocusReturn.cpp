@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowOwner.h"
 
 bool TakesFocusInView(const QWidget* control) {
     return control != nullptr && control->isVisible() && control->isEnabled() &&
@@ -100,5 +101,6 @@ TFocusReturn::~TFocusReturn() {
 
 int ExecModal(QDialog& dialog) {
     const TFocusReturn back;
+    const TWindowOwner owner(dialog, back.Window());
     return dialog.exec();
 }

@@ -18,12 +18,16 @@ class TFocusReturn {
     TFocusReturn(const TFocusReturn&) = delete;
     TFocusReturn& operator=(const TFocusReturn&) = delete;
 
+    // The window noted.
+    QWidget* Window() const { return window_; }
+
   private:
     QPointer<QWidget> window_;
     QPointer<QWidget> focus_;
 };
 
-// Runs a dialog or box modally and gives the keyboard back when it closes.
+// Runs a dialog or box modally, as a box of the window that is active (the main form when
+// none is), and gives the keyboard back when it closes.
 int ExecModal(QDialog& dialog);
 
 // Whether the control can have the keyboard focus now: shown, enabled, and one that Tab

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -84,6 +85,15 @@ TEST_F(FileDialogTest, OpenAndSaveLeaveNoFileInTheConfigurationFolder) {
     }
     EXPECT_EQ(open.FileName, (folder + "/list.url").toStdString());
     EXPECT_EQ(save.FileName, (folder + "/results.url").toStdString());
+    EXPECT_EQ(FilesUnder(config_), QStringList());
+}
+
+// From the start of the run, before any dialog: what Qt keeps in the settings it shares
+// with the user's other Qt programs goes nowhere.
+TEST_F(FileDialogTest, TheSharedSettingsAreKeptNowhereFromTheStart) {
+    QSettings shared(QSettings::IniFormat, QSettings::UserScope, "QtProject");
+    shared.setValue("FileDialog/history", QStringList{files_.path()});
+    shared.sync();
     EXPECT_EQ(FilesUnder(config_), QStringList());
 }
 
