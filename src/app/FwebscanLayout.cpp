@@ -18,6 +18,7 @@
 #include "platform/ui/MenuHints.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ProgressButton.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
@@ -218,12 +219,14 @@ void TFhtmlscanner::createToolBar() {
 }
 
 void TFhtmlscanner::createStopAndMemo() {
-    Stop = Named(new QPushButton(QStringLiteral("Stop Scanning"), client_), "Stop");
+    Stop = Named(new TProgressButton(QStringLiteral("Stop Scanning"), client_), "Stop");
     Place(Stop, 40, 27, 129, 25);
     Stop->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     Stop->setAutoDefault(false);
     SetWindowed(Stop);
     Stop->hide();
+    // Where Am I on Stop tells how far the work has come; nothing is spoken unasked.
+    Stop->SetProgress([this]() { return WorkProgress(); });
 
     bMemo = Named(new TMemo(client_), "bMemo");
     Place(bMemo, 248, 160, 49, 89);

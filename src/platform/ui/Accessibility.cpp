@@ -13,6 +13,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListBoxAccessible.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ProgressButton.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("TListBox")) {
         return MakeListBoxAccessible(static_cast<TListBox*>(widget));
+    }
+    if (className == QLatin1String("TProgressButton")) {
+        return MakeProgressButtonAccessible(static_cast<TProgressButton*>(widget));
     }
     if (className == QLatin1String("QMainWindow")) {
         return new PlainAccessible(widget, QAccessible::Window);
@@ -221,6 +225,10 @@ void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {
         return;
     }
     window->setProperty(kBusy, busy);
+    // What the controls settled on while the work ran is told now, not an interval later.
+    if (!busy) {
+        AnnouncePendingTextChanges();
+    }
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.busy = true;

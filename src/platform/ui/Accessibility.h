@@ -23,5 +23,6 @@ void AnnounceTextChange(QWidget* control);
 void AnnouncePendingTextChanges();
 inline constexpr int kTextChangeIntervalMs = 100;
 // Says whether the window is busy (a scan or a download runs): its state carries "busy", and
+// the text changes still waiting for their interval are told when it stops being busy;
 // a change is announced as one state change.
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy);
