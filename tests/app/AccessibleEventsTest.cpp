@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/Picture.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -17,46 +25,9 @@ namespace {
 
 using testserver::ScriptedServer;
 
-struct Heard {
-    QObject* object;
-    QAccessible::Event type;
-    QString text;  // the name (or description) the event carries as it is raised
-};
-
-std::vector<Heard>* recording = nullptr;
-
-void Record(QAccessibleEvent* event) {
-    if (recording == nullptr || event->object() == nullptr) {
-        return;
-    }
-    QString text;
-    if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(event->object())) {
-        text = i->text(event->type() == QAccessible::DescriptionChanged ? QAccessible::Description
-                                                                        : QAccessible::Name);
-    }
-    recording->push_back({event->object(), event->type(), text});
-}
-
-// Every event that the bridge would send, recorded instead; as it was afterwards.
-class EventRecording {
-  public:
-    EventRecording() {
-        recording = &heard;
-        previous_ = QAccessible::installUpdateHandler(Record);
-    }
-    ~EventRecording() {
-        QAccessible::installUpdateHandler(previous_);
-        recording = nullptr;
-    }
-    std::vector<Heard> heard;
-
-  private:
-    QAccessible::UpdateHandler previous_ = nullptr;
-};
-
-std::vector<Heard> TextChangesOf(const std::vector<Heard>& heard, QObject* panel) {
-    std::vector<Heard> out;
-    for (const Heard& h : heard) {
+std::vector<HeardEvent> TextChangesOf(const std::vector<HeardEvent>& heard, QObject* panel) {
+    std::vector<HeardEvent> out;
+    for (const HeardEvent& h : heard) {
         if (h.object == panel &&
             (h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged)) {
             out.push_back(h);
@@ -79,7 +50,7 @@ TEST(AccessibleEvents, TheCluesOfAScanAreToldOncePerIntervalAndLastAsTheySettled
     d.Open(dir.Write("list.url", list));
     d.Type("needle");
 
-    EventRecording events;
+    AccessibleEventRecorder events;
     QElapsedTimer scan;
     scan.start();
     d.Scan();
@@ -91,7 +62,7 @@ TEST(AccessibleEvents, TheCluesOfAScanAreToldOncePerIntervalAndLastAsTheySettled
     const std::size_t bound = static_cast<std::size_t>(ms / 100) + 2;
     for (TPanel* clue : {d->Clue, d->Clue2}) {
         SCOPED_TRACE(clue->objectName().toStdString());
-        const std::vector<Heard> told = TextChangesOf(events.heard, clue);
+        const std::vector<HeardEvent> told = TextChangesOf(events.heard, clue);
         EXPECT_LE(told.size(), bound) << "the scan took " << ms << " ms";
         EXPECT_LT(told.size(), static_cast<std::size_t>(kLines));
         // The last event is raised when the scan has ended and carries what the panel then
@@ -107,14 +78,69 @@ TEST(AccessibleEvents, TheCluesOfAScanAreToldOncePerIntervalAndLastAsTheySettled
 TEST(AccessibleEvents, AChangeOnItsOwnIsToldWithinTheInterval) {
     WindowDriver d;
     d->ShowClues1->trigger();
-    EventRecording events;
+    AccessibleEventRecorder events;
     d->Clue->SetCaption("Connecting");
     d->Clue->SetCaption("Socketed");
     EXPECT_TRUE(TextChangesOf(events.heard, d->Clue).empty()) << "told before the interval";
     ASSERT_TRUE(WaitFor([&] { return !TextChangesOf(events.heard, d->Clue).empty(); }, 2000));
-    const std::vector<Heard> told = TextChangesOf(events.heard, d->Clue);
+    const std::vector<HeardEvent> told = TextChangesOf(events.heard, d->Clue);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.back().text, "Socketed");
+}
+
+// Copy stages the lines in a memo that is never shown: a screen reader hears nothing of
+// it, however many lines are copied. A memo in view that takes the same lines is heard, as
+// a control that shows them is.
+TEST(AccessibleEvents, CopyTellsNothingOfTheHiddenMemoThatStagesTheLines) {
+    WindowDriver d;
+    d.window()->show();
+    constexpr int kLines = 2000;
+    std::vector<std::string> lines;
+    for (int i = 0; i < kLines; ++i) {
+        lines.push_back("127.0.0.2/" + std::to_string(i));
+        d->ListBox1->Add(lines.back(), d->Ptick->Picture());
+    }
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    for (int i = 0; i < kLines; ++i) {
+        d->ListBox1->SetSelected(i, true);
+    }
+    TMemo shown(d.window());
+    shown.show();
+    const auto toldOf = [](const AccessibleEventRecorder& r, QWidget* w) {
+        return std::count_if(r.heard.begin(), r.heard.end(), [w](const HeardEvent& h) {
+            auto* o = qobject_cast<QWidget*>(h.object);
+            return o != nullptr && (o == w || w->isAncestorOf(o));
+        });
+    };
+    const struct {
+        const char* memo;
+        TMemo* staging;
+        std::function<void()> copy;
+        bool heard;
+    } cases[] = {
+        {"the staging memo", d->bMemo, [&] { d->Copy1->trigger(); }, false},
+        {"a memo in view", &shown,
+         [&] {
+             shown.Assign(lines);
+             shown.CopyAllToClipboard();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memo);
+        QGuiApplication::clipboard()->clear();
+        AccessibleEventRecorder events;
+        c.copy();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.staging->Lines(), lines);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), kLines);
+        if (c.heard) {
+            EXPECT_GT(toldOf(events, c.staging), 0) << "the memo in view is not heard";
+        } else {
+            EXPECT_EQ(toldOf(events, c.staging), 0) << "the hidden memo was heard";
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/help/HelpEngine.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/ui/ListBox.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/DesktopKeys.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -28,55 +29,6 @@
 namespace {
 
 using testserver::ScriptedServer;
-
-// What assistive technology was told, in order: each event with what its object said then.
-struct Told {
-    QAccessible::Event type;
-    QAccessible::Role role;
-    QString name;
-    bool busyChanged = false;
-    bool busy = false;
-    bool activeChanged = false;
-};
-
-class Recorder {
-  public:
-    Recorder() {
-        told_ = &told;
-        QAccessible::installUpdateHandler(&Recorder::Record);
-    }
-    ~Recorder() {
-        QAccessible::installUpdateHandler(nullptr);
-        told_ = nullptr;
-    }
-    // The first event after `from` that matches.
-    std::size_t Find(const std::function<bool(const Told&)>& match, std::size_t from = 0) const {
-        for (std::size_t i = from; i < told.size(); ++i) {
-            if (match(told[i])) {
-                return i;
-            }
-        }
-        return told.size();
-    }
-    std::vector<Told> told;
-
-  private:
-    static void Record(QAccessibleEvent* event) {
-        QAccessibleInterface* i = event->accessibleInterface();
-        if (told_ == nullptr || i == nullptr) {
-            return;
-        }
-        Told t{event->type(), i->role(), i->text(QAccessible::Name)};
-        if (event->type() == QAccessible::StateChanged) {
-            t.busyChanged = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().busy;
-            t.busy = i->state().busy;
-            t.activeChanged =
-                static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active;
-        }
-        told_->push_back(t);
-    }
-    static inline std::vector<Told>* told_ = nullptr;
-};
 
 class DesktopTest : public ::testing::Test {
   protected:
@@ -174,21 +126,21 @@ TEST_F(DesktopTest, EveryBoxGivesTheKeyboardBackToTheMainWindow) {
 }
 
 TEST_F(DesktopTest, AScreenReaderIsToldOfTheBusyWindowAndOfTheLineTheScanEndsOn) {
-    Recorder r;
+    AccessibleEventRecorder r;
     ScanThreeLines();
     const auto busy = [&](bool value) {
-        return r.Find([value](const Told& t) { return t.busyChanged && t.busy == value; });
+        return r.Find([value](const HeardEvent& t) { return t.busyChanged && t.busy == value; });
     };
-    ASSERT_LT(busy(true), r.told.size()) << "the busy state was not told";
-    ASSERT_LT(busy(false), r.told.size()) << "the end of the busy state was not told";
+    ASSERT_LT(busy(true), r.heard.size()) << "the busy state was not told";
+    ASSERT_LT(busy(false), r.heard.size()) << "the end of the busy state was not told";
     EXPECT_LT(busy(true), busy(false));
     const auto lineTold = [&] {
         return r.Find(
-                   [](const Told& t) {
+                   [](const HeardEvent& t) {
                        return t.type == QAccessible::Focus && t.role == QAccessible::ListItem &&
                               t.name == "127.0.0.2/c";
                    },
-                   busy(false)) < r.told.size();
+                   busy(false)) < r.heard.size();
     };
     EXPECT_TRUE(WaitFor(lineTold, 3000)) << "the line with the focus was not told";
 }
@@ -217,28 +169,28 @@ class FocusOutCount : public QObject {
 TEST_F(DesktopTest, TheResultMenuOpensWithoutTheWindowToldAsActivated) {
     ScanThreeLines();
     FocusOutCount focusOut(d->windowHandle());
-    Recorder r;
+    AccessibleEventRecorder r;
     ASSERT_TRUE(XKeys({"key", "shift+F10"}));
     ASSERT_TRUE(WaitFor([&] { return d->PopResult->isVisible() && focusOut.count > 0; }, 5000))
         << "the menu did not open, or the window's focus did not go to it";
     QCoreApplication::processEvents();
-    EXPECT_LT(r.Find([](const Told& t) {
+    EXPECT_LT(r.Find([](const HeardEvent& t) {
         return t.type == QAccessible::Focus && t.role == QAccessible::MenuItem &&
                t.name == "Launch Browser";
     }),
-              r.told.size())
+              r.heard.size())
         << "the menu's first item was not told";
-    EXPECT_EQ(r.Find([](const Told& t) {
+    EXPECT_EQ(r.Find([](const HeardEvent& t) {
         return t.type == QAccessible::StateChanged && t.activeChanged &&
                t.role == QAccessible::Window;
     }),
-              r.told.size())
+              r.heard.size())
         << "the main window was told as activated while its menu opened";
     d->PopResult->close();
 }
 
 TEST_F(DesktopTest, AScreenReaderIsToldOfTheSelectedLinkAndOfTheNewTopic) {
-    Recorder r;
+    AccessibleEventRecorder r;
     THelpViewer& viewer = THelpViewer::Instance();
     ASSERT_TRUE(viewer.ShowContext(TARVOLIN_HELP_FILE, 0));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
@@ -246,22 +198,22 @@ TEST_F(DesktopTest, AScreenReaderIsToldOfTheSelectedLinkAndOfTheNewTopic) {
     ASSERT_TRUE(WaitFor([text] { return text->hasFocus(); }, 3000));
     ASSERT_TRUE(XKeys({"key", "Tab"}));
     const auto link = [&] {
-        return r.Find([](const Told& t) {
+        return r.Find([](const HeardEvent& t) {
             return t.type == QAccessible::Focus && t.role == QAccessible::Link &&
                    t.name == "The URL list file";
         });
     };
-    ASSERT_TRUE(WaitFor([&] { return link() < r.told.size(); }, 3000)) << "no link was told";
+    ASSERT_TRUE(WaitFor([&] { return link() < r.heard.size(); }, 3000)) << "no link was told";
     ASSERT_TRUE(XKeys({"key", "Return"}));
     const auto topic = [&] {
         return r.Find(
-            [](const Told& t) {
+            [](const HeardEvent& t) {
                 return t.type == QAccessible::Focus && t.role == QAccessible::Document &&
                        t.name == "The URL list file";
             },
             link());
     };
-    EXPECT_TRUE(WaitFor([&] { return topic() < r.told.size(); }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return topic() < r.heard.size(); }, 3000))
         << "the new topic's title was not told";
     EXPECT_EQ(viewer.CurrentContext(), 1);
     viewer.close();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui/ListBox.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -23,39 +24,14 @@ namespace {
 
 using testserver::ScriptedServer;
 
-std::vector<std::pair<QObject*, QAccessible::Event>>* told = nullptr;
-
-void Record(QAccessibleEvent* event) {
-    if (told != nullptr) {
-        told->emplace_back(event->object(), event->type());
-    }
-}
-
-// Every event assistive technology would be told, as (object, type), while it lives.
-class Told {
+// Assistive technology on, as a screen reader turns it on, while it lives.
+class AccessibilityOn {
   public:
-    Told() : wasActive_(QAccessible::isActive()) {
-        told = &events;
-        previous_ = QAccessible::installUpdateHandler(Record);
-        QAccessible::setActive(true);
-    }
-    ~Told() {
-        QAccessible::installUpdateHandler(previous_);
-        QAccessible::setActive(wasActive_);
-        told = nullptr;
-    }
-    int Of(QObject* object, QAccessible::Event type) const {
-        int n = 0;
-        for (const auto& [o, t] : events) {
-            n += o == object && t == type ? 1 : 0;
-        }
-        return n;
-    }
-    std::vector<std::pair<QObject*, QAccessible::Event>> events;
+    AccessibilityOn() : was_(QAccessible::isActive()) { QAccessible::setActive(true); }
+    ~AccessibilityOn() { QAccessible::setActive(was_); }
 
   private:
-    bool wasActive_;
-    QAccessible::UpdateHandler previous_ = nullptr;
+    bool was_;
 };
 
 QString Description(QObject* object) {
@@ -116,15 +92,20 @@ TEST_F(ScreenReaderTest, TheFirstStartGivesTheKeysAPlaceThatSaysHowToBegin) {
 }
 
 TEST_F(ScreenReaderTest, StopTellsHowFarTheScanIsWhenAskedAndNothingUnasked) {
-    Told t;
+    AccessibilityOn on;
+    AccessibleEventRecorder t;
     QString during;
     int stopToldDuring = -1;
     WhenReady(
         d.window(), [&] { return silent.Accepted() == 1; },
         [&]() {
             during = Description(d->Stop);
-            stopToldDuring = t.Of(d->Stop, QAccessible::DescriptionChanged) +
-                             t.Of(d->Stop, QAccessible::NameChanged);
+            stopToldDuring = 0;
+            for (const HeardEvent& h : t.heard) {
+                stopToldDuring +=
+                    h.object == d->Stop && (h.type == QAccessible::DescriptionChanged ||
+                                            h.type == QAccessible::NameChanged);
+            }
             d->Stop->click();
         });
     ScanFromTheKeyboard("127.0.0.2/a\r\n127.0.0.2/b\r\n127.0.0.4/slow\r\n127.0.0.2/c\r\n");

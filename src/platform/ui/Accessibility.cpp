@@ -14,12 +14,14 @@
 #include "platform/ui/ListBoxAccessible.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressButton.h"
+#include "platform/ui/TextAccessible.h"
 
 namespace {
 
 constexpr const char* kRole = "tarvolinAccessibleRole";
 constexpr const char* kHidden = "tarvolinAccessibleHidden";
 constexpr const char* kBusy = "tarvolinAccessibleBusy";
+constexpr const char* kBatchName = "tarvolinTextChangeBatch";
 
 bool Hidden(const QObject* o) {
     return o->property(kHidden).toBool();
@@ -118,6 +120,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("TProgressButton")) {
         return MakeProgressButtonAccessible(static_cast<TProgressButton*>(widget));
     }
+    // Edit controls of every kind: the program's, and those of the toolkit's own dialogs.
+    if (className == QLatin1String("QLineEdit") || className == QLatin1String("QPlainTextEdit")) {
+        return MakeTextAccessible(object);
+    }
     if (className == QLatin1String("QMainWindow")) {
         return new PlainAccessible(widget, QAccessible::Window);
     }
@@ -138,20 +144,27 @@ void SendTextChange(QWidget* control) {
 // line) is told at most once per control per interval, with the text it has then. Each
 // event is a message on the accessibility bus that wakes the bridge's thread, and no
 // reader can speak ten changes in a fraction of a millisecond; what a listener needs is
-// the text the control settles on. The batch belongs to the application object, so it
-// ends with it.
+// the text the control settles on. The batch is a child of the application object, which
+// owns it and is where it is found: it ends with it, and a new application object starts
+// with none.
 class TextChangeBatch : public QObject {
   public:
     explicit TextChangeBatch(QObject* parent) : QObject(parent) {
+        setObjectName(kBatchName);
         timer_.setSingleShot(true);
         timer_.setInterval(kTextChangeIntervalMs);
         connect(&timer_, &QTimer::timeout, this, [this]() { Send(); });
     }
 
     static TextChangeBatch* Of(bool create) {
-        static QPointer<TextChangeBatch> batch;
-        if (batch == nullptr && create && QCoreApplication::instance() != nullptr) {
-            batch = new TextChangeBatch(QCoreApplication::instance());
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr) {
+            return nullptr;
+        }
+        auto* batch = static_cast<TextChangeBatch*>(
+            app->findChild<QObject*>(kBatchName, Qt::FindDirectChildrenOnly));
+        if (batch == nullptr && create) {
+            batch = new TextChangeBatch(app);
         }
         return batch;
     }

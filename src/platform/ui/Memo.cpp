@@ -17,7 +17,7 @@ void TMemo::Clear() {
 
 void TMemo::Add(std::string line) {
     lines_.push_back(std::move(line));
-    if (lines_.size() == 1) {
+    if (lines_.size() == 1 || !laidOut_ || HiddenOnPurpose()) {
         Refresh();
         return;
     }
@@ -53,11 +53,30 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::CopyAllToClipboard() {
-    selectAll();
+    if (!HiddenOnPurpose()) {
+        selectAll();
+    }
     QGuiApplication::clipboard()->setText(rtl::Decode(Text()));
 }
 
+void TMemo::showEvent(QShowEvent* event) {
+    if (!laidOut_) {
+        Refresh();
+    }
+    QPlainTextEdit::showEvent(event);
+}
+
+// Hidden by its owner, not only not shown yet (a memo in a window that is still being made
+// is laid out as it is filled).
+bool TMemo::HiddenOnPurpose() const {
+    return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 void TMemo::Refresh() {
+    laidOut_ = !HiddenOnPurpose();
+    if (!laidOut_) {
+        return;
+    }
     QStringList shown;
     shown.reserve(static_cast<qsizetype>(lines_.size()));
     for (const std::string& l : lines_) {

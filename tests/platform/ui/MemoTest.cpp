@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QWidget>
 
 #include "platform/rtl/Bytes.h"
 #include "platform/ui/Memo.h"
@@ -65,6 +66,27 @@ TEST(Memo, CopiesEachLineWithCrLfToTheClipboardDecodedAsAWhole) {
         EXPECT_EQ(memo.textCursor().selectedText().size(), memo.toPlainText().size())
             << "the whole text is selected";
     }
+}
+
+// A memo its owner hid (the staging memo of Copy) holds and copies its lines as a shown
+// one does, and shows them once it is shown again.
+TEST(Memo, AHiddenMemoCopiesItsLinesAndShowsThemWhenShown) {
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    memo->Add("shown before");
+    window.show();
+    memo->hide();
+    const std::vector<std::string> lines = {"first", "caf\xc3\xa9"};
+    memo->Assign(lines);
+    memo->Add("added");
+    memo->CopyAllToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("first\r\ncaf\xc3\xa9\r\nadded\r\n"));
+    EXPECT_EQ(memo->Lines(), (std::vector<std::string>{"first", "caf\xc3\xa9", "added"}));
+    memo->show();
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("first\ncaf\xc3\xa9\nadded"));
+    memo->Add("after");
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("first\ncaf\xc3\xa9\nadded\nafter"));
 }
 
 }  // namespace

@@ -271,7 +271,6 @@ TEST_F(ResultListTest, CopyOfManyLinesPutsExactlyTheirTextOnTheClipboardAndSetsT
     EXPECT_EQ(clipboard.size(), static_cast<qsizetype>(expected.size()));
     EXPECT_TRUE(clipboard == QString::fromLatin1(expected)) << "other text on the clipboard";
     EXPECT_TRUE(d->bMemo->Lines() == copied) << "the memo holds other lines";
-    EXPECT_EQ(d->bMemo->document()->blockCount(), 2500);
     // Emptied, then given all its lines at once: not laid out again for every line.
     EXPECT_LE(textSets, 2);
 }

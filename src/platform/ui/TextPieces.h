@@ -1,0 +1,23 @@
+#pragma once
+// The characters, words and sentences of a text as a screen reader asks for them: the piece
+// at an offset, the one before it and the one after it. Every answer comes from one pass
+// over the text, so each question ends however the text ends.
+#include <QAccessible>
+#include <QString>
+
+struct TextPiece {
+    int start = -1;  // -1 for none
+    int end = -1;
+};
+
+enum class TextSide { Before, At, After };
+
+// Whether the pieces of this kind are found here (characters, words, sentences); lines
+// and paragraphs come from the control's own layout.
+bool FindsTextPieces(QAccessible::TextBoundaryType boundary);
+
+// The piece of `text` at `offset` (0 to its size): the one that holds the character there,
+// or an empty piece at the end; the piece that ends before that one begins; the piece that
+// begins where it ends. None (-1, -1) when there is no such piece or the offset is outside.
+TextPiece FindTextPiece(const QString& text, int offset, QAccessible::TextBoundaryType boundary,
+                        TextSide side);
