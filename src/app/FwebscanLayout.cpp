@@ -121,6 +121,9 @@ void TFhtmlscanner::createStatusPanels() {
     StatusBar->installEventFilter(this);
     StatusBar->setAccessibleName(QStringLiteral("Status bar"));
     SetAccessibleRole(StatusBar, QAccessible::StatusBar);
+    // A screen reader's status bar command reads how far the work has come, and the clues
+    // while they show.
+    SetStatusForAssistiveTechnology(StatusBar, [this]() { return WorkProgress(); });
 
     Clue = Named(new TPanel(StatusBar), "Clue");
     Place(Clue, 0, 0, 97, 22);
@@ -154,6 +157,9 @@ void TFhtmlscanner::createStatusPanels() {
     // line give way until the next hint.
     for (TPanel* clue : {Clue, Clue2}) {
         connect(clue, &TPanel::captionWritten, hintLine_, &QWidget::hide);
+        // A download's progress moves with its clues.
+        connect(clue, &TPanel::captionWritten, StatusBar,
+                [this]() { AnnounceTextChange(StatusBar); });
     }
 }
 

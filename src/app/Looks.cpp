@@ -60,6 +60,8 @@ int TFhtmlscanner::ResultLineToFocus() const {
 void TFhtmlscanner::SetScanProgress(int line, int lines) {
     scanLine_ = line;
     scanLines_ = lines;
+    // The status bar's description follows; a screen reader is told without a word.
+    AnnounceTextChange(StatusBar);
 }
 
 QString TFhtmlscanner::WorkProgress() const {

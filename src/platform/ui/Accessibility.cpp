@@ -22,6 +22,25 @@ constexpr const char* kRole = "tarvolinAccessibleRole";
 constexpr const char* kHidden = "tarvolinAccessibleHidden";
 constexpr const char* kBusy = "tarvolinAccessibleBusy";
 constexpr const char* kBatchName = "tarvolinTextChangeBatch";
+constexpr const char* kStatusName = "tarvolinStatus";
+
+// What a status bar says besides its caption; a child of the bar, found by its name.
+class StatusSource : public QObject {
+  public:
+    StatusSource(QWidget* bar, std::function<QString()> status)
+        : QObject(bar), status_(std::move(status)) {
+        setObjectName(QLatin1String(kStatusName));
+    }
+    QString Status() const { return status_ ? status_() : QString(); }
+
+  private:
+    std::function<QString()> status_;
+};
+
+const StatusSource* StatusOf(const QWidget* bar) {
+    return static_cast<const StatusSource*>(
+        bar->findChild<QObject*>(QLatin1String(kStatusName), Qt::FindDirectChildrenOnly));
+}
 
 bool Hidden(const QObject* o) {
     return o->property(kHidden).toBool();
@@ -50,6 +69,15 @@ class PlainAccessible : public QAccessibleWidget {
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        // A status bar and its panels are there for the screen reader's status bar command
+        // also while the user has hid them. (Shown again, they could not be found anyway:
+        // the bridge tells a widget shown as "showing" alone, and a reader that had it as
+        // not "visible" keeps that.) A hidden panel still has no place on the screen.
+        const QWidget* parent = widget()->parentWidget();
+        if (StatusOf(widget()) != nullptr || (parent != nullptr && StatusOf(parent) != nullptr)) {
+            s.invisible = false;
+            s.offscreen = false;
+        }
         if (Hidden(widget())) {
             s.invisible = true;
         }
@@ -70,7 +98,9 @@ class PlainAccessible : public QAccessibleWidget {
             }
             if (t == QAccessible::Description && named &&
                 widget()->accessibleDescription().isEmpty()) {
-                return panel->Caption().trimmed();
+                const StatusSource* source = StatusOf(widget());
+                const QString status = source != nullptr ? source->Status() : QString();
+                return status.isEmpty() ? panel->Caption().trimmed() : status;
             }
         }
         return QAccessibleWidget::text(t);
@@ -230,6 +260,11 @@ void AnnouncePendingTextChanges() {
     if (TextChangeBatch* batch = TextChangeBatch::Of(false)) {
         batch->Send();
     }
+}
+
+void SetStatusForAssistiveTechnology(QWidget* bar, std::function<QString()> status) {
+    UseProgramAccessibility();
+    new StatusSource(bar, std::move(status));
 }
 
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {
