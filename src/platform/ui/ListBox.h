@@ -73,9 +73,9 @@ class TListBox : public QListView {
     bool LineInView(int index) const;
 
   signals:
-    // The user asks for the list's pop-up menu at `at` (in the viewport): by the mouse, or
-    // by the keyboard (the Menu key, Shift+F10), where the menu opens on its first item.
-    // Asked for only while the list's context menu policy is Qt::CustomContextMenu.
+    // The user asks for the list's pop-up menu at `at` (in the viewport), and says whether
+    // the keyboard asked (the Menu key, Shift+F10), so that the menu can open on its first
+    // item. Asked only while the list's context menu policy is Qt::CustomContextMenu.
     void menuAsked(const QPoint& at, bool fromKeyboard);
 
   protected:
