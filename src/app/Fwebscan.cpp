@@ -14,6 +14,7 @@
 
 #include "app/Pictures.h"
 #include "check/UrlRec.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FocusReturn.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/PopupActivation.h"
 #include "platform/ui/ScreenPlace.h"
 #include "platform/ui/SpeedButton.h"
 
@@ -77,6 +79,8 @@ TFhtmlscanner::TFhtmlscanner()
     connectHandlers();
     addStandardShortcuts();
     describeForAssistiveTechnology();
+    offerStartPlace();
+    KeepQuietWhilePopupsOpen(this);
 
     // Smaller than designed, the controls would lie over one another.
     client_->setMinimumSize(kClientWidth, kClientHeight);
@@ -135,12 +139,12 @@ void TFhtmlscanner::connectHandlers() {
     });
     connect(SearchText, &QLineEdit::textChanged, this, [this]() { SearchTextChange(SearchText); });
     connect(ResultMenu, &QMenu::aboutToShow, this, [this]() { ResultMenuClick(ResultMenu); });
-    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(ListBox1, &TListBox::menuAsked, this, [this](const QPoint& at, bool fromKeyboard) {
         if (ListBox1->isVisible() && ListBox1->isEnabled()) {
             PopResult->popup(ListBox1->viewport()->mapToGlobal(at));
             // Opened from the keyboard, the menu starts on its first item, which a screen
             // reader then reads.
-            if (ListBox1->MenuFromKeyboard()) {
+            if (fromKeyboard) {
                 PopResult->setActiveAction(PopResult->actions().value(0));
             }
         }
@@ -210,6 +214,25 @@ void TFhtmlscanner::followUrlListCover() {
     }
 }
 
+void TFhtmlscanner::offerStartPlace() {
+    // The client area draws no focus ring: the window looks as it does without it.
+    client_->setFocusPolicy(Qt::StrongFocus);
+    client_->setAccessibleName(QStringLiteral("No URL list open"));
+    client_->setAccessibleDescription(QStringLiteral("Open a URL list with Ctrl+O"));
+    SetAccessibleRole(client_, QAccessible::Pane);
+    SearchText->installEventFilter(this);
+}
+
+void TFhtmlscanner::leaveStartPlace() {
+    if (client_->focusPolicy() == Qt::NoFocus) {
+        return;
+    }
+    client_->setFocusPolicy(Qt::NoFocus);
+    client_->setAccessibleName(QString());
+    client_->setAccessibleDescription(QString());
+    SetAccessibleRole(client_, QAccessible::Client);
+}
+
 void TFhtmlscanner::AlignControls() {
     const int w = client_->width();
     const int h = client_->height();
@@ -234,6 +257,9 @@ bool TFhtmlscanner::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ListBox1 && shownOrHidden) {
         followUrlListCover();
+    }
+    if (watched == SearchText && event->type() == QEvent::ShowToParent) {
+        leaveStartPlace();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ProgressButton.h"
 
 class QAction;
 class QLabel;
@@ -49,7 +50,7 @@ class TFhtmlscanner : public QMainWindow {
     TSpeedButton* SpeedFalse;
     QLineEdit* SearchText;
     TListBox* ListBox1;
-    QPushButton* Stop;
+    TProgressButton* Stop;
     TMemo* bMemo;
 
     // Menus.
@@ -108,6 +109,13 @@ class TFhtmlscanner : public QMainWindow {
     void ShowClues1Click(QObject* Sender);
     void Copy1Click(QObject* Sender);
 
+    // Where the scan has got to: the line being checked (from 1) of the list's lines; 0 of 0
+    // when no scan runs.
+    void SetScanProgress(int line, int lines);
+    // How far the scan or the download has come ("Scanning line 12 of 30"), empty when
+    // neither runs: the Stop button's description for assistive technology, read when asked.
+    QString WorkProgress() const;
+
     // Lays the aligned controls out for the client area's size.
     void AlignControls();
 
@@ -132,6 +140,10 @@ class TFhtmlscanner : public QMainWindow {
     void placeOnScreen();
     // The URL list takes no focus while the result list lies over it.
     void followUrlListCover();
+    // Until a URL list is opened no control takes the keys; the client area takes them and
+    // tells a screen reader how to begin. It gives them up once the search box shows.
+    void offerStartPlace();
+    void leaveStartPlace();
     // When work ends, the focus goes to a result line in view, which a screen reader reads.
     int ResultLineToFocus() const;
 
@@ -139,6 +151,8 @@ class TFhtmlscanner : public QMainWindow {
     // read whole; the clues show again when it empties or when a clue is written.
     TPanel* hintLine_ = nullptr;
     Qt::FocusPolicy fileBoxFocus_ = Qt::StrongFocus;
+    int scanLine_ = 0;
+    int scanLines_ = 0;
 
     QWidget* client_;
 };

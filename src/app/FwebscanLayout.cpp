@@ -18,6 +18,7 @@
 #include "platform/ui/MenuHints.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ProgressButton.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
@@ -120,6 +121,9 @@ void TFhtmlscanner::createStatusPanels() {
     StatusBar->installEventFilter(this);
     StatusBar->setAccessibleName(QStringLiteral("Status bar"));
     SetAccessibleRole(StatusBar, QAccessible::StatusBar);
+    // A screen reader's status bar command reads how far the work has come, and the clues
+    // while they show.
+    SetStatusForAssistiveTechnology(StatusBar, [this]() { return WorkProgress(); });
 
     Clue = Named(new TPanel(StatusBar), "Clue");
     Place(Clue, 0, 0, 97, 22);
@@ -153,6 +157,9 @@ void TFhtmlscanner::createStatusPanels() {
     // line give way until the next hint.
     for (TPanel* clue : {Clue, Clue2}) {
         connect(clue, &TPanel::captionWritten, hintLine_, &QWidget::hide);
+        // A download's progress moves with its clues.
+        connect(clue, &TPanel::captionWritten, StatusBar,
+                [this]() { AnnounceTextChange(StatusBar); });
     }
 }
 
@@ -218,12 +225,14 @@ void TFhtmlscanner::createToolBar() {
 }
 
 void TFhtmlscanner::createStopAndMemo() {
-    Stop = Named(new QPushButton(QStringLiteral("Stop Scanning"), client_), "Stop");
+    Stop = Named(new TProgressButton(QStringLiteral("Stop Scanning"), client_), "Stop");
     Place(Stop, 40, 27, 129, 25);
     Stop->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     Stop->setAutoDefault(false);
     SetWindowed(Stop);
     Stop->hide();
+    // Where Am I on Stop tells how far the work has come; nothing is spoken unasked.
+    Stop->SetProgress([this]() { return WorkProgress(); });
 
     bMemo = Named(new TMemo(client_), "bMemo");
     Place(bMemo, 248, 160, 49, 89);

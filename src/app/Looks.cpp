@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/Fwebscan.h"
+#include "check/UrlRec.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
@@ -12,10 +13,13 @@
 #include "platform/ui/SpeedButton.h"
 
 void TFhtmlscanner::LookBusy(QObject*) {
-    ListBox1->show();
-    ListBox1->setEnabled(false);
     Stop->show();
     Stop->setEnabled(true);
+    // The keys go to Stop while the work runs: the controls that had them are disabled now,
+    // and a download's list would leave the focus on nothing.
+    Stop->setFocus(Qt::OtherFocusReason);
+    ListBox1->show();
+    ListBox1->setEnabled(false);
     SearchText->setEnabled(false);
     findbutt->setEnabled(false);
     ListBox1->setCursor(Qt::WaitCursor);
@@ -29,6 +33,7 @@ void TFhtmlscanner::LookBusyFinished(QObject*) {
     // Chosen before the look changes: the list taking the focus on its own (as the Stop
     // button hides) would put its first line current.
     const int line = ResultLineToFocus();
+    SetScanProgress(0, 0);
     ListBox1->show();
     ListBox1->setEnabled(true);
     Stop->hide();
@@ -46,11 +51,28 @@ int TFhtmlscanner::ResultLineToFocus() const {
     // The current line, if the view shows it (a download's line); else the newest line while
     // the list follows the newest, as a scan leaves it; else the first line in view.
     const int current = ListBox1->ItemIndex();
-    if (current >= 0 && ListBox1->viewport()->rect().intersects(
-                            ListBox1->visualRect(ListBox1->model()->index(current, 0)))) {
+    if (ListBox1->LineInView(current)) {
         return current;
     }
     return ListBox1->FollowingNewest() ? ListBox1->Count() - 1 : ListBox1->TopLineInView();
+}
+
+void TFhtmlscanner::SetScanProgress(int line, int lines) {
+    scanLine_ = line;
+    scanLines_ = lines;
+    // The status bar's description follows; a screen reader is told without a word.
+    AnnounceTextChange(StatusBar);
+}
+
+QString TFhtmlscanner::WorkProgress() const {
+    if (UrlRec != nullptr && UrlRec->Downloading) {
+        return QStringLiteral("Downloading, %1 bytes received")
+            .arg(static_cast<qulonglong>(UrlRec->DownloadFile.Written()));
+    }
+    if (scanLines_ > 0) {
+        return QStringLiteral("Scanning line %1 of %2").arg(scanLine_).arg(scanLines_);
+    }
+    return QString();
 }
 
 void TFhtmlscanner::ShowHint(QObject*) {

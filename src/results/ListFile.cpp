@@ -35,13 +35,15 @@ void TFhtmlscanner::OpenItemClick(QObject*) {
         }
     }
     FileBox->show();
-    SearchText->setText(QString());
     SearchText->show();
     SearchText->setEnabled(true);
+    // What the user does next is type the search text. The box has the focus before its
+    // text is cleared: a screen reader that learns of the cleared text in a box it has not
+    // yet been told has the focus takes the box up without a word.
+    SearchText->setFocus(Qt::OtherFocusReason);
+    SearchText->setText(QString());
     findbutt->show();
     findbutt->setEnabled(false);
-    // What the user does next is type the search text.
-    SearchText->setFocus(Qt::OtherFocusReason);
 }
 
 void TFhtmlscanner::SearchTextChange(QObject*) {

@@ -4,7 +4,6 @@
 #include "app/Fwebscan.h"
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
-#include "platform/ui/Accessibility.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
@@ -29,16 +28,20 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
     for (int index = 0; index < count && index < FileBox->Count(); ++index) {
         const std::string line = FileBox->Item(index);
         if (line.size() >= 2 && !UrlRec->StopRequested()) {
+            SetScanProgress(index + 1, count);
             const bool found = CheckUrl(line);
             ListBox1->Add(line, found ? tick : cross);
         }
     }
     ListBox1->ShowPending();
-    LookBusyFinished(Sender);
+    // A scan stopped part way has put the focus on the newest line of then; the line it
+    // was checking has come since, and the scan ends on it as on any last line.
+    if (ListBox1->FollowingNewest() && ListBox1->Count() > 0) {
+        ListBox1->SetItemIndex(ListBox1->Count() - 1);
+    }
     Clue->SetCaption(QString());
     Clue2->SetCaption(QString());
-    // What the clues settled on reaches a screen reader now, not an interval later.
-    AnnouncePendingTextChanges();
+    LookBusyFinished(Sender);
 }
 
 void TFhtmlscanner::StopClick(QObject* Sender) {

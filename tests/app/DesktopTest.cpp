@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 #include <functional>
 
 #include "app/AboutBox.h"
@@ -164,6 +166,50 @@ TEST_F(DesktopTest, AScreenReaderIsToldOfTheBusyWindowAndOfTheLineTheScanEndsOn)
                    busy(false)) < r.heard.size();
     };
     EXPECT_TRUE(WaitFor(lineTold, 3000)) << "the line with the focus was not told";
+}
+
+// Counts the focus leaving a native window, seen before any filter of the program's own.
+class FocusOutCount : public QObject {
+  public:
+    explicit FocusOutCount(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    ~FocusOutCount() override {
+        if (window_ != nullptr) {
+            window_->removeEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::FocusOut ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+
+  private:
+    QPointer<QWindow> window_;
+};
+
+// Opened from the keyboard, the pop-up menu is all a screen reader hears: its first item,
+// and no word of the window it opened from, which stays the active one.
+TEST_F(DesktopTest, TheResultMenuOpensWithoutTheWindowToldAsActivated) {
+    ScanThreeLines();
+    FocusOutCount focusOut(d->windowHandle());
+    AccessibleEventRecorder r;
+    ASSERT_TRUE(XKeys({"key", "shift+F10"}));
+    ASSERT_TRUE(WaitFor([&] { return d->PopResult->isVisible() && focusOut.count > 0; }, 5000))
+        << "the menu did not open, or the window's focus did not go to it";
+    QCoreApplication::processEvents();
+    EXPECT_LT(r.Find([](const HeardEvent& t) {
+        return t.type == QAccessible::Focus && t.role == QAccessible::MenuItem &&
+               t.name == "Launch Browser";
+    }),
+              r.heard.size())
+        << "the menu's first item was not told";
+    EXPECT_EQ(r.Find([](const HeardEvent& t) {
+        return t.type == QAccessible::StateChanged && t.activeChanged &&
+               t.role == QAccessible::Window;
+    }),
+              r.heard.size())
+        << "the main window was told as activated while its menu opened";
+    d->PopResult->close();
 }
 
 TEST_F(DesktopTest, AScreenReaderIsToldOfTheSelectedLinkAndOfTheNewTopic) {

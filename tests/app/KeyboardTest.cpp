@@ -154,7 +154,7 @@ TEST_F(KeyboardTest, TabReachesTheUrlListOnlyWhileItIsInView) {
 }
 
 TEST_F(KeyboardTest, PanelsTakeNoFocusAndTheFirstTabStopIsTheSearchBox) {
-    EXPECT_EQ(Focus(), "(none)") << "at start no control in view can take the focus";
+    EXPECT_EQ(Focus(), "ClientArea") << "at start only the client area takes the keys";
     OpenList("127.0.0.2/\r\n");
     d->focusWidget()->clearFocus();
     QTest::keyClick(d.window(), Qt::Key_Tab);

@@ -77,6 +77,20 @@ class Speech:
         return False
 
 
+def wait_for(condition, bound=STEP_TIMEOUT):
+    """Waits until `condition()` holds, at most `bound` seconds; says whether it came."""
+    end = time.monotonic() + bound
+    while True:
+        try:
+            if condition():
+                return True
+        except Exception:
+            pass
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.05)
+
+
 def keys(*names):
     """Presses the keys one after the other: "ctrl+o", "Return"."""
     subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), check=True, timeout=30)
@@ -147,10 +161,13 @@ def orca_locus(log):
 
 
 def frame_states(app, title="Tarvolin"):
-    for i in range(app.childCount):
-        window = app.getChildAtIndex(i)
-        if window is not None and window.name == title:
-            return window.getState()
+    try:
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and window.name == title:
+                return window.getState()
+    except Exception:  # a window gone while it was read
+        pass
     return None
 
 
@@ -185,6 +202,20 @@ class Session:
         print(line, flush=True)
         self.report.append(line)
 
+    def where(self, focus):
+        """Where the focus is, and whether that is where `focus` wants it."""
+        where = focused(self.app) if self.app is not None else None
+        if focus is not None and focus[0] == "locus":
+            # Where the screen reader has its locus: a pop-up menu is a window of the
+            # toolkit's own, outside the program's tree.
+            locus = orca_locus(self.speech.log)
+            where = Locus(locus) if locus is not None else None
+            return where, locus is not None and re.search(focus[1], "%s '%s'" % locus)
+        if focus is None:
+            return where, where is None
+        return where, (where is not None and where.getRoleName() == focus[0]
+                       and re.search(focus[1], where.name or "", re.I) is not None)
+
     def step(self, name, action, heard, focus, extra=None, mark=None):
         """Runs `action`; then, within the step's bound, Orca must have spoken each of the
         `heard` patterns (in order, since `mark` or the step's start) and the focus must
@@ -206,19 +237,14 @@ class Session:
                     missing.append(pattern)
                 else:
                     at = found + 1
-            where = focused(self.app) if self.app is not None else None
-            if focus is not None and focus[0] == "locus":
-                # Where the screen reader has its locus: a pop-up menu is a window of the
-                # toolkit's own, outside the program's tree.
-                locus = orca_locus(self.speech.log)
-                where = Locus(locus) if locus is not None else None
-                focus_ok = locus is not None and re.search(focus[1], "%s '%s'" % locus)
-            elif focus is None:
-                focus_ok = where is None
-            else:
-                focus_ok = (where is not None and where.getRoleName() == focus[0]
-                            and re.search(focus[1], where.name or "", re.I) is not None)
-            extra_problem = extra() if extra is not None else None
+            try:
+                where, focus_ok = self.where(focus)
+            except Exception:  # an object gone while it was read: asked again
+                where, focus_ok = None, False
+            try:
+                extra_problem = extra() if extra is not None else None
+            except Exception as e:
+                extra_problem = "reading the program failed: %s" % e
             if (not missing and focus_ok and extra_problem is None) or time.monotonic() > end:
                 break
             time.sleep(0.2)
@@ -237,7 +263,8 @@ class Session:
 
 
 def start_servers(path):
-    servers = subprocess.Popen([path, "127.0.0.2=found", "127.0.0.3=notfound"],
+    servers = subprocess.Popen([path, "127.0.0.2=found", "127.0.0.3=notfound",
+                                "127.0.0.5=silent", "127.0.0.6=late"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     ready, _, _ = select.select([servers.stdout], [], [], 10)
     if not ready or servers.stdout.readline().strip() != "ready":
@@ -260,7 +287,14 @@ def main():
     # A longer name beginning with the list's: the name's completion list is open at Enter.
     with open(listing + ".old", "w") as f:
         f.write("127.0.0.9/\r\n")
+    # A list whose first server answers late and whose second never answers: the scan waits
+    # there until it is stopped.
+    slow = ["127.0.0.6/late", "127.0.0.5/quiet", "127.0.0.2/three"]
+    slow_listing = os.path.join(work, "slow.url")
+    with open(slow_listing, "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in slow))
     saved = os.path.join(work, "results.url")
+    page = os.path.join(work, "page.htm")
 
     servers = start_servers(args.servers)
     first = Speech(os.environ["TARVOLIN_ORCA_LOG"]).mark()
@@ -281,62 +315,145 @@ def main():
         if s.app is None:
             raise RuntimeError("the program did not show on the accessibility bus")
         search = ("text", "^Enter the text to search for$")
+        name_field = ("text", "File name")
         quiet = s.speech.wait_quiet
 
-        s.step("start: the window, and no panel with the focus", quiet,
-               [r"Tarvolin frame"], None, mark=first)
+        def focused_text():
+            return text_of(focused(s.app))
+
+        def holds(text):
+            return lambda: None if focused_text() == text else \
+                "the focused text holds %r" % focused_text()
+
+        def busy():
+            states = frame_states(s.app)
+            return states is not None and states.contains(pyatspi.STATE_BUSY)
+
+        def in_menu():
+            locus = orca_locus(s.speech.log)
+            return locus is not None and locus[0] in ("menu", "menu item")
+
+        def menu(alt, item):
+            quiet()
+            keys(alt)
+            wait_for(in_menu)
+            keys(item)
+
+        def type_name(path):
+            """Types a file's name into the dialog's name field, and waits until the field
+            holds it and the screen reader has said what it was told. The dialog shows the
+            session's folder, so the name alone is typed: every folder of a whole path
+            typed would refill the dialog, and each refill is a flood of events to the
+            screen reader."""
+            name = os.path.basename(path)
+            if focused_text():
+                keys("ctrl+a")  # a name the dialog proposes is replaced
+            type_text(name)
+            wait_for(lambda: focused_text() == name)
+            quiet()
+
+        def stop_says(progress):
+            """Whether the Stop button, asked directly, gives the progress."""
+            where = focused(s.app)
+            return where is not None and where.name == "Stop Scanning" and \
+                where.description == progress
+
+        def silent_about(texts, since):
+            said = [r for r in s.speech.since(since) if any(t in r for t in texts)]
+            return None if not said else "the screen reader read %r" % said
+
+        s.step("start: the keys land on the start, which says how to begin", quiet,
+               [r"No URL list open", r"Open a URL list with Ctrl\+O"],
+               ("panel", "^No URL list open$"), mark=first)
         s.step("Ctrl+O: the open dialog", lambda: keys("ctrl+o"),
-               [r"Open dialog"], ("text", "File name"))
-        s.step("the list's name, Enter in the completion list: the search box has the keys",
-               lambda: (type_text(listing), time.sleep(1.0), keys("Return")),
+               [r"Open dialog"], name_field)
+        s.step("Esc: the dialog cancelled, the search box that has the keys is heard",
+               lambda: (quiet(), keys("Escape")), [r"Enter the text to search for"], search)
+        s.step("Ctrl+O again: the open dialog", lambda: (quiet(), keys("ctrl+o")),
+               [r"Open dialog"], name_field)
+        # The name field is the toolkit's own; moving by words and to the end asks the text
+        # interface for words and lines at the end of the text.
+        s.step("the list's name, Ctrl+Left, Ctrl+Right, End in it: the program still answers",
+               lambda: (type_name(listing), keys("ctrl+Left"), quiet(), keys("ctrl+Right"),
+                        quiet(), keys("End"), quiet()),
+               [r"url"], name_field, holds(os.path.basename(listing)))
+        s.step("Enter in the completion list: the search box has the keys",
+               lambda: (wait_for(lambda: completion_showing(s.app, "list.url.old")), quiet(),
+                        keys("Return")),
                [r"Enter the text to search for"], search)
         s.step("type the search text", lambda: type_text("needle"), [r"^e$"], search,
-               lambda: None if text_of(focused(s.app)) == "needle" else
-               "the search box holds %r" % text_of(focused(s.app)))
+               holds("needle"))
+        s.step("Ctrl+Left, Ctrl+Right, End in the search box: the program still answers",
+               lambda: (quiet(), keys("ctrl+Left"), quiet(), keys("ctrl+Right"), quiet(),
+                        keys("End"), quiet()),
+               [r"needle"], search, holds("needle"))
 
-        busy = {}
+        seen_busy = {}
 
         def scan_and_look():
+            quiet()
             keys("Return")
-            time.sleep(0.5)
-            states = frame_states(s.app)
-            busy["during"] = states is not None and states.contains(pyatspi.STATE_BUSY)
+            seen_busy["during"] = wait_for(busy)
         s.step("Enter: the scan; the refused line's error box", scan_and_look,
                [r"Winsock Error: 10061 Connection refused"], ("push button", "^OK$"),
-               lambda: None if busy.get("during") else "the window did not report busy")
+               lambda: None if seen_busy.get("during") else "the window did not report busy")
         s.step("OK: the question", lambda: keys("Return"),
                [r"Continue reporting errors\?"], ("push button", "^Yes$"))
         s.step("No: the scan ends on its last line, a cross", lambda: keys("n"),
                [r"^127\.0\.0\.4/refused\.?$", r"^not found\.?$"],
                ("list item", r"^127\.0\.0\.4/refused$"),
-               lambda: None if not frame_states(s.app).contains(pyatspi.STATE_BUSY) else
-               "the window still reports busy")
+               lambda: None if not busy() else "the window still reports busy")
         s.step("Up: a crossed line", lambda: keys("Up"),
                [r"127\.0\.0\.3/hay", r"^not found\.?$"], ("list item", r"^127\.0\.0\.3/hay$"))
         s.step("Up: a ticked line", lambda: keys("Up"),
                [r"127\.0\.0\.2/found", r"^found\.?$"], ("list item", r"^127\.0\.0\.2/found"))
         # A pop-up menu is a window of the toolkit's own, outside the program's tree: the
-        # list keeps the focus there while the menu has the keys.
-        s.step("Shift+F10: the result list's pop-up menu, on its first item",
-               lambda: keys("shift+F10"), [r"^Launch Browser\.?$"],
-               ("list item", r"^127\.0\.0\.2/found"))
+        # screen reader's locus is on its item while the menu has the keys.
+        menu_mark = {}
+
+        def open_menu(key):
+            quiet()
+            menu_mark["at"] = s.speech.mark()
+            keys(key)
+
+        def only_the_item():
+            said = [r for r in s.speech.since(menu_mark["at"])
+                    if r.lower() not in ("left shift", "f10", "menu")]
+            return None if said == ["Launch Browser."] else "heard %r" % said
+        s.step("Shift+F10: the result list's pop-up menu, on its first item, and nothing else",
+               lambda: open_menu("shift+F10"), [r"^Launch Browser\.?$"],
+               ("locus", r"^menu item 'Launch Browser'$"),
+               lambda: (quiet(), only_the_item())[1])
         s.step("Down: the menu's next item", lambda: keys("Down"), [r"^Download File\.?$"],
                ("locus", r"^menu item 'Download File'$"))
         s.step("Esc: back on the line", lambda: keys("Escape"), [],
                ("list item", r"^127\.0\.0\.2/found"))
+        s.step("the Menu key: the pop-up menu, on its first item, and nothing else",
+               lambda: open_menu("Menu"), [r"^Launch Browser\.?$"],
+               ("locus", r"^menu item 'Launch Browser'$"),
+               lambda: (quiet(), only_the_item())[1])
+        s.step("Esc: back on the line", lambda: keys("Escape"), [],
+               ("list item", r"^127\.0\.0\.2/found"))
+        copied = {}
 
-        def menu(alt, item):
+        def copy_all():
             quiet()
-            keys(alt)
-            time.sleep(0.8)
-            keys(item)
+            keys("ctrl+a")
+            quiet()
+            copied["at"] = s.speech.mark()
+            keys("Menu")
+            wait_for(in_menu)
+            keys("c")
+        s.step("Ctrl+A, the menu's Copy: back on the line, no copied line read aloud",
+               copy_all, [], ("list item", r"^127\.0\.0\.2/found"),
+               lambda: (quiet(), silent_about(["127.0.0.3", "127.0.0.4"], copied["at"]))[1])
         s.step("Result > Keep True: the search box, the kept line in view",
                lambda: menu("alt+r", "t"), [r"Enter the text to search for"], search,
                lambda: kept_problem(s.app))
         s.step("Ctrl+S: the save dialog", lambda: (quiet(), keys("ctrl+s")),
-               [r"Save As dialog"], ("text", "File name"))
+               [r"Save As dialog"], name_field)
         s.step("the file's name, Enter: saved, back on the search box",
-               lambda: (type_text(saved), time.sleep(0.5), keys("Return")),
+               lambda: (type_name(saved), keys("Return")),
                [r"Enter the text to search for"], search,
                lambda: saved_problem(saved, lines))
         s.step("F1: the help, a document named for its topic",
@@ -358,6 +475,64 @@ def main():
                ("push button", "^OK$"))
         s.step("Enter: the About box closes, back on the search box", lambda: keys("Return"),
                [r"Enter the text to search for"], search)
+
+        # A scan that waits at its second line, and a download that waits for its page.
+        s.step("Options > Show Clues, Ctrl+O, a list whose second server is silent",
+               lambda: (menu("alt+o", "c"), quiet(), keys("ctrl+o"),
+                        wait_for(lambda: focused(s.app).name.startswith("File name")),
+                        type_name(slow_listing), keys("Return")),
+               [r"Enter the text to search for"], search)
+        scan_mark = {}
+
+        def scan_slow():
+            type_text("needle")
+            wait_for(lambda: focused_text() == "needle")
+            quiet()
+            keys("Return")
+            wait_for(busy)
+            scan_mark["at"] = s.speech.mark()
+        s.step("Enter: the scan runs, Stop has the keys", scan_slow,
+               [r"Stop Scanning push button"], ("push button", "^Stop Scanning$"),
+               lambda: None if busy() else "the window does not report busy")
+
+        def at_second_line():
+            wait_for(lambda: stop_says("Scanning line 2 of 3"))
+            quiet(quiet=1.0)
+        s.step("on to the second line, nothing more is said of the scan", at_second_line, [],
+               ("push button", "^Stop Scanning$"),
+               lambda: silent_about(["127.0.0", "Scanning line 2"], scan_mark["at"]))
+        s.step("Where Am I (KP_Enter) on Stop: how far the scan is now",
+               lambda: keys("KP_Enter"), [r"Stop Scanning push button.*Scanning line 2 of 3"],
+               ("push button", "^Stop Scanning$"))
+        s.step("the status bar (Insert+KP_Enter twice): the progress and the clues",
+               lambda: (quiet(), keys("Insert+KP_Enter", "Insert+KP_Enter")),
+               [r"^Status bar", r"^/quiet\.?$", r"^Scanning line 2 of 3\.?$"],
+               ("push button", "^Stop Scanning$"))
+        s.step("Esc mid-scan: the focus ends on the interrupted line, a cross",
+               lambda: (quiet(), keys("Escape")),
+               [r"127\.0\.0\.5/quiet", r"^not found\.?$"], ("list item", r"^127\.0\.0\.5/quiet$"),
+               lambda: None if not busy() else "the window still reports busy")
+
+        def download_page():
+            quiet()
+            keys("Menu")
+            wait_for(in_menu)
+            keys("d")
+            wait_for(lambda: focused(s.app).name.startswith("File name"))
+            type_name(page)
+            keys("Return")
+            wait_for(busy)
+        s.step("the menu's Download File, a name, Enter: Stop has the keys while it runs",
+               download_page, [r"Stop Scanning push button"], ("push button", "^Stop Scanning$"),
+               lambda: None if busy() else "the window does not report busy")
+        s.step("Where Am I on Stop: how far the download is",
+               lambda: (quiet(), keys("KP_Enter")),
+               [r"Stop Scanning push button.*Downloading, 0 bytes received"],
+               ("push button", "^Stop Scanning$"))
+        s.step("Esc: the download ends, heard on its line as a scan's end",
+               lambda: (quiet(), keys("Escape")),
+               [r"127\.0\.0\.5/quiet", r"^not found\.?$"], ("list item", r"^127\.0\.0\.5/quiet$"),
+               lambda: None if not busy() else "the window still reports busy")
 
         if s.failed >= GIVE_UP_AFTER:
             raise RuntimeError("it stopped after %d failed steps" % s.failed)
@@ -394,6 +569,15 @@ def main():
             f.write("\n".join(s.report) + "\n")
         shutil.rmtree(work, ignore_errors=True)
     return 0 if s.failed == 0 else 1
+
+
+def completion_showing(app, name):
+    """Whether a completion list showing `name` is open (a window of its own)."""
+    for _, obj in walk(app):
+        if obj.getRoleName() == "list item" and obj.name == name and \
+                obj.getState().contains(pyatspi.STATE_SHOWING):
+            return True
+    return False
 
 
 def kept_problem(app):

@@ -4,7 +4,8 @@
 //   hardening_soak_servers 127.0.0.2=found 127.0.0.3=notfound 127.0.0.4=reset ...
 //
 // Behaviours: found (a page with "needle"), notfound (a page without it), reset (part of a
-// page, then a reset), close (closes each connection as soon as it is accepted). It says
+// page, then a reset), close (closes each connection as soon as it is accepted), silent
+// (reads the request and never answers), late (a page without "needle" after 1.5 s). It says
 // "ready" on its standard output once every server listens, and ends when its standard
 // input ends: so it cannot outlive the test that started it.
 #include <unistd.h>
@@ -36,6 +37,14 @@ testserver::Script Behaviour(const std::string& name) {
     }
     if (name == "close") {
         return testserver::CloseOnAccept();
+    }
+    if (name == "silent") {
+        return testserver::Silent();
+    }
+    if (name == "late") {
+        testserver::Script s;
+        s.chunks.push_back({1500ms, "<html>only hay, and late</html>"});
+        return s;
     }
     throw std::runtime_error("unknown behaviour " + name);
 }

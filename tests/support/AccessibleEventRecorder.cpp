@@ -40,6 +40,8 @@ void AccessibleEventRecorder::Record(QAccessibleEvent* event) {
         if (h.type == QAccessible::StateChanged) {
             h.busyChanged = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().busy;
             h.busy = i->state().busy;
+            h.activeChanged =
+                static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active;
         }
     }
     current->heard.push_back(h);

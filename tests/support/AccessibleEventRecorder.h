@@ -14,9 +14,11 @@ struct HeardEvent {
     QString name;
     // The description for a description change, the name for any other event.
     QString text;
-    // For a state change: whether it was the busy state, and the state after it.
+    // For a state change: whether it was the busy state, and the state after it; whether
+    // it was the active state.
     bool busyChanged = false;
     bool busy = false;
+    bool activeChanged = false;
 };
 
 // Records while it exists; the handler before it is put back afterwards. One at a time.

@@ -13,6 +13,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListBoxAccessible.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ProgressButton.h"
 #include "platform/ui/TextAccessible.h"
 
 namespace {
@@ -21,6 +22,25 @@ constexpr const char* kRole = "tarvolinAccessibleRole";
 constexpr const char* kHidden = "tarvolinAccessibleHidden";
 constexpr const char* kBusy = "tarvolinAccessibleBusy";
 constexpr const char* kBatchName = "tarvolinTextChangeBatch";
+constexpr const char* kStatusName = "tarvolinStatus";
+
+// What a status bar says besides its caption; a child of the bar, found by its name.
+class StatusSource : public QObject {
+  public:
+    StatusSource(QWidget* bar, std::function<QString()> status)
+        : QObject(bar), status_(std::move(status)) {
+        setObjectName(QLatin1String(kStatusName));
+    }
+    QString Status() const { return status_ ? status_() : QString(); }
+
+  private:
+    std::function<QString()> status_;
+};
+
+const StatusSource* StatusOf(const QWidget* bar) {
+    return static_cast<const StatusSource*>(
+        bar->findChild<QObject*>(QLatin1String(kStatusName), Qt::FindDirectChildrenOnly));
+}
 
 bool Hidden(const QObject* o) {
     return o->property(kHidden).toBool();
@@ -49,6 +69,15 @@ class PlainAccessible : public QAccessibleWidget {
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        // A status bar and its panels are there for the screen reader's status bar command
+        // also while the user has hid them. (Shown again, they could not be found anyway:
+        // the bridge tells a widget shown as "showing" alone, and a reader that had it as
+        // not "visible" keeps that.) A hidden panel still has no place on the screen.
+        const QWidget* parent = widget()->parentWidget();
+        if (StatusOf(widget()) != nullptr || (parent != nullptr && StatusOf(parent) != nullptr)) {
+            s.invisible = false;
+            s.offscreen = false;
+        }
         if (Hidden(widget())) {
             s.invisible = true;
         }
@@ -69,7 +98,9 @@ class PlainAccessible : public QAccessibleWidget {
             }
             if (t == QAccessible::Description && named &&
                 widget()->accessibleDescription().isEmpty()) {
-                return panel->Caption().trimmed();
+                const StatusSource* source = StatusOf(widget());
+                const QString status = source != nullptr ? source->Status() : QString();
+                return status.isEmpty() ? panel->Caption().trimmed() : status;
             }
         }
         return QAccessibleWidget::text(t);
@@ -115,6 +146,9 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("TListBox")) {
         return MakeListBoxAccessible(static_cast<TListBox*>(widget));
+    }
+    if (className == QLatin1String("TProgressButton")) {
+        return MakeProgressButtonAccessible(static_cast<TProgressButton*>(widget));
     }
     // Edit controls of every kind: the program's, and those of the toolkit's own dialogs.
     if (className == QLatin1String("QLineEdit") || className == QLatin1String("QPlainTextEdit")) {
@@ -228,12 +262,21 @@ void AnnouncePendingTextChanges() {
     }
 }
 
+void SetStatusForAssistiveTechnology(QWidget* bar, std::function<QString()> status) {
+    UseProgramAccessibility();
+    new StatusSource(bar, std::move(status));
+}
+
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {
     UseProgramAccessibility();
     if (window->property(kBusy).toBool() == busy) {
         return;
     }
     window->setProperty(kBusy, busy);
+    // What the controls settled on while the work ran is told now, not an interval later.
+    if (!busy) {
+        AnnouncePendingTextChanges();
+    }
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.busy = true;

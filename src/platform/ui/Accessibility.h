@@ -4,6 +4,8 @@
 // a role of the program's choosing, a panel's caption as its text, and a control can be
 // kept out of the tree altogether.
 #include <QAccessible>
+#include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -22,6 +24,11 @@ void AnnounceTextChange(QWidget* control);
 // quick changes is over (a scan has ended).
 void AnnouncePendingTextChanges();
 inline constexpr int kTextChangeIntervalMs = 100;
+// Makes the panel a status bar that assistive technology finds also while it is hidden, and
+// whose description is `status()` while that is not empty (else its caption, the hint).
+// A change of it is told as the panel's text change (AnnounceTextChange).
+void SetStatusForAssistiveTechnology(QWidget* bar, std::function<QString()> status);
 // Says whether the window is busy (a scan or a download runs): its state carries "busy", and
+// the text changes still waiting for their interval are told when it stops being busy;
 // a change is announced as one state change.
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy);

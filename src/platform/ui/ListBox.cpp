@@ -288,6 +288,13 @@ int TListBox::TopLineInView() const {
     return Count() > 0 ? 0 : -1;
 }
 
+bool TListBox::LineInView(int index) const {
+    if (index < 0 || index >= model_->rowCount(QModelIndex())) {
+        return false;
+    }
+    return viewport()->rect().intersects(visualRect(model_->index(index)));
+}
+
 void TListBox::FocusLine(int index) {
     model_->Announce();
     const bool had = hasFocus();
@@ -313,14 +320,26 @@ void TListBox::AnnounceCurrentLine() {
 }
 
 bool TListBox::event(QEvent* event) {
-    if (event->type() != QEvent::ContextMenu) {
-        return QListView::event(event);
+    // The Menu key's request comes to the list itself, at a place in the list's frame.
+    if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::CustomContextMenu) {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        emit menuAsked(viewport()->mapFrom(this, menu->pos()),
+                       menu->reason() == QContextMenuEvent::Keyboard);
+        event->accept();
+        return true;
     }
-    menuFromKeyboard_ =
-        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
-    const bool handled = QListView::event(event);
-    menuFromKeyboard_ = false;
-    return handled;
+    return QListView::event(event);
+}
+
+bool TListBox::viewportEvent(QEvent* event) {
+    // The mouse's request comes to the viewport.
+    if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::CustomContextMenu) {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        emit menuAsked(menu->pos(), menu->reason() == QContextMenuEvent::Keyboard);
+        event->accept();
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void TListBox::focusInEvent(QFocusEvent* event) {
@@ -334,13 +353,10 @@ void TListBox::focusInEvent(QFocusEvent* event) {
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
     // Shift+F10 opens the list's pop-up menu at the current line, as the Menu key does.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier &&
+        contextMenuPolicy() == Qt::CustomContextMenu) {
         const QModelIndex current = currentIndex();
-        const QPoint at = current.isValid() ? visualRect(current).center()
-                                            : viewport()->rect().topLeft() + QPoint(4, 4);
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at),
-                               event->modifiers());
-        QCoreApplication::sendEvent(this, &menu);
+        emit menuAsked(current.isValid() ? visualRect(current).center() : QPoint(4, 4), true);
         event->accept();
         return;
     }

@@ -69,12 +69,18 @@ class TListBox : public QListView {
     void FocusLine(int index);
     // The line at the top of the view (-1 when the list is empty).
     int TopLineInView() const;
-    // While the list asks for its pop-up menu: whether the keyboard asked for it (the Menu
-    // key, Shift+F10), so that the menu can open with its first item highlighted.
-    bool MenuFromKeyboard() const { return menuFromKeyboard_; }
+    // Whether the view shows some of the line (false for a line outside the list).
+    bool LineInView(int index) const;
+
+  signals:
+    // The user asks for the list's pop-up menu at `at` (in the viewport), and says whether
+    // the keyboard asked (the Menu key, Shift+F10), so that the menu can open on its first
+    // item. Asked only while the list's context menu policy is Qt::CustomContextMenu.
+    void menuAsked(const QPoint& at, bool fromKeyboard);
 
   protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -88,5 +94,4 @@ class TListBox : public QListView {
     bool ownerDraw_;
     bool followNewest_ = false;
     bool covered_ = false;
-    bool menuFromKeyboard_ = false;
 };

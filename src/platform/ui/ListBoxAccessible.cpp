@@ -57,8 +57,7 @@ class LineAccessible : public TChildAccessible<TListBox> {
         s.focusable = owner_->focusPolicy() != Qt::NoFocus;
         s.disabled = !owner_->isEnabled();
         s.selected = owner_->selectionModel()->isSelected(index);
-        const bool inView =
-            InView(owner_) && owner_->viewport()->rect().intersects(owner_->visualRect(index));
+        const bool inView = InView(owner_) && owner_->LineInView(index_);
         s.invisible = !inView;
         s.offscreen = !inView;
         s.focused = InView(owner_) && owner_->hasFocus() && owner_->currentIndex() == index;

@@ -27,10 +27,7 @@ class ListBoxTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.model()->rowCount() == target; }, 5000));
         QApplication::processEvents();
     }
-    bool InView(int row) {
-        const QRect r = list.visualRect(list.model()->index(row, 0));
-        return list.viewport()->rect().contains(r);
-    }
+    bool InView(int row) { return list.LineInView(row); }
     // A turn of the mouse wheel upwards over the list, as the user gives it.
     void WheelUp() {
         const QPoint at = list.viewport()->rect().center();
@@ -73,6 +70,21 @@ TEST_F(ListBoxTest, AListThatDoesNotFollowKeepsItsTopLineInView) {
     AddLines(30);
     EXPECT_TRUE(InView(0));
     EXPECT_FALSE(InView(29));
+}
+
+TEST_F(ListBoxTest, ALineIsInViewWhileAnyOfItShows) {
+    AddLines(30);
+    const int height = list.viewport()->height();
+    const int partly = height / list.ItemHeight();
+    ASSERT_GT(height % list.ItemHeight(), 0) << "the view ends inside a line";
+    EXPECT_TRUE(list.LineInView(partly)) << "a line cut by the view's edge is in view";
+    EXPECT_FALSE(list.LineInView(partly + 1));
+    EXPECT_FALSE(list.LineInView(-1));
+    EXPECT_FALSE(list.LineInView(30)) << "no line past the last";
+    list.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_TRUE(list.LineInView(29));
+    EXPECT_FALSE(list.LineInView(0));
 }
 
 TEST_F(ListBoxTest, EachLineGivesTheDescriptionItsOwnerSupplies) {

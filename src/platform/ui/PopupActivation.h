@@ -1,0 +1,9 @@
+#pragma once
+// While a pop-up menu is open its window keeps the keys through a grab, and the window it
+// opened from stays the active one. The toolkit still tells assistive technology of the
+// window's focus going to the menu, as a state change that a desktop's bridge sends as that
+// window being activated; a screen reader then leaves the menu it has just read for the
+// window. A window given here keeps that change to itself while a pop-up menu is open.
+class QWidget;
+
+void KeepQuietWhilePopupsOpen(QWidget* window);

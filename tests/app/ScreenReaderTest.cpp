@@ -1,0 +1,181 @@
+// What a keyboard and screen-reader user gets of the window beyond what others see: a place
+// for the keys at the first start, how far a scan or a download has come (asked, never
+// told unasked), where the keys are while work runs and when it is stopped, and the result
+// list's menu opened from the keyboard on its first item.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <vector>
+
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Panel.h"
+#include "support/WindowDriver.h"
+#include "support/server/ScriptedServer.h"
+
+namespace {
+
+using testserver::ScriptedServer;
+
+QString Description(QObject* object) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object);
+    return i != nullptr ? i->text(QAccessible::Description) : QStringLiteral("(no interface)");
+}
+
+std::string FocusName() {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr ? w->objectName().toStdString() : "(none)";
+}
+
+class ScreenReaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Activate(); }
+    void Activate() {
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    }
+    void ScanFromTheKeyboard(const std::string& lines) {
+        d.Open(dir.Write("list.url", lines));
+        Activate();
+        QTest::keyClicks(d->SearchText, "needle");
+        QTest::keyClick(d->SearchText, Qt::Key_Return);
+    }
+    WindowDriver d;
+    TempDir dir;
+    ScriptedServer found{"127.0.0.2", testserver::Reply("a needle in a page")};
+    ScriptedServer silent{"127.0.0.4", testserver::Silent()};
+};
+
+TEST_F(ScreenReaderTest, TheFirstStartGivesTheKeysAPlaceThatSaysHowToBegin) {
+    QWidget* start = d->centralWidget();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == start; }, 2000))
+        << "the keys are on " << FocusName();
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(start);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->text(QAccessible::Name), "No URL list open");
+    EXPECT_EQ(i->text(QAccessible::Description), "Open a URL list with Ctrl+O");
+    EXPECT_TRUE(i->state().focused);
+    // Tab keeps the keys there: nothing else takes them yet.
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    // The place draws nothing: the window looks the same with the keys elsewhere.
+    const QImage withKeys = d->grab().toImage();
+    start->clearFocus();
+    EXPECT_EQ(d->grab().toImage(), withKeys);
+
+    d.Open(dir.Write("list.url", "127.0.0.2/a\r\n"));
+    Activate();
+    EXPECT_EQ(FocusName(), "SearchText");
+    EXPECT_EQ(start->focusPolicy(), Qt::NoFocus) << "once a list is open the place is gone";
+    EXPECT_EQ(i->text(QAccessible::Name), "");
+    for (int tab = 0; tab < 6; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), start);
+    }
+}
+
+// What is told unasked (nothing) is seen on a desktop with the screen reader (the Orca
+// session); here, what a screen reader gets when it asks.
+TEST_F(ScreenReaderTest, StopAndTheStatusBarTellHowFarTheScanIs) {
+    QString during;
+    QString statusDuring;
+    bool statusShowing = false;
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [&]() {
+            during = Description(d->Stop);
+            QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(d->StatusBar);
+            statusDuring = bar->text(QAccessible::Description);
+            statusShowing = !bar->state().invisible && !bar->state().offscreen;
+            d->Stop->click();
+        });
+    ScanFromTheKeyboard("127.0.0.2/a\r\n127.0.0.2/b\r\n127.0.0.4/slow\r\n127.0.0.2/c\r\n");
+    EXPECT_EQ(during, "Scanning line 3 of 4");
+    EXPECT_EQ(Description(d->Stop), "") << "no progress once the scan is over";
+    // The status bar, which Show Clues hides here, is there for the status bar command.
+    EXPECT_FALSE(d->StatusBar->isVisible());
+    EXPECT_TRUE(statusShowing) << "the status bar is showing to assistive technology";
+    EXPECT_EQ(statusDuring, "Scanning line 3 of 4");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d->StatusBar)->role(), QAccessible::StatusBar);
+}
+
+TEST_F(ScreenReaderTest, StopMidScanEndsOnTheInterruptedLine) {
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [&]() { QTest::keyClick(d.window(), Qt::Key_Escape); });
+    ScanFromTheKeyboard("127.0.0.2/a\r\n127.0.0.4/slow\r\n127.0.0.2/b\r\n");
+    ASSERT_EQ(d.Results(), (std::vector<std::string>{"127.0.0.2/a", "127.0.0.4/slow"}));
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "cross"}));
+    EXPECT_EQ(FocusName(), "ListBox1");
+    EXPECT_EQ(d->ListBox1->ItemIndex(), 1) << "the focus ends on the newest line";
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d->ListBox1);
+    ASSERT_NE(list->focusChild(), nullptr);
+    EXPECT_EQ(list->focusChild()->text(QAccessible::Name), "127.0.0.4/slow");
+}
+
+TEST_F(ScreenReaderTest, ADownloadKeepsTheKeysOnStopAndEndsOnItsLine) {
+    // The server stays silent for the scan's check, stopped there, and for the download.
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 1; },
+        [&]() { QTest::keyClick(d.window(), Qt::Key_Escape); });
+    ScanFromTheKeyboard("127.0.0.4/slow\r\n127.0.0.2/a\r\n");
+    ASSERT_EQ(d.Results(), (std::vector<std::string>{"127.0.0.4/slow"}));
+    std::string focusDuring;
+    QString during;
+    WhenReady(
+        d.window(), [&] { return silent.Accepted() == 2; },
+        [&]() {
+            // The window's own focus: the window comes back from the file dialog on its own
+            // time here.
+            focusDuring = d->focusWidget() != nullptr ? d->focusWidget()->objectName().toStdString()
+                                                      : "(none)";
+            during = Description(d->Stop);
+            d->Stop->click();
+        });
+    {
+        ModalAnswerer answerer;
+        answerer.Act(ChooseFile(dir.Path("page.htm")).act);
+        d->Downloadfile1->trigger();
+        ASSERT_EQ(answerer.Pending(), 0u);
+    }
+    EXPECT_EQ(focusDuring, "Stop") << "the keys stay on a control in view";
+    EXPECT_EQ(during, "Downloading, 0 bytes received");
+    EXPECT_EQ(FocusName(), "ListBox1");
+    EXPECT_EQ(d->ListBox1->ItemIndex(), 0) << "the download ends on its line";
+}
+
+// The list says with its request whether the keyboard asked: the keyboard's menu opens on
+// its first item, the mouse's on none.
+TEST_F(ScreenReaderTest, TheResultMenuOpensOnItsFirstItemOnlyFromTheKeyboard) {
+    ScanFromTheKeyboard("127.0.0.2/a\r\n127.0.0.2/b\r\n");
+    ASSERT_EQ(FocusName(), "ListBox1");
+    struct Case {
+        const char* name;
+        QContextMenuEvent::Reason reason;
+        QWidget* receiver;
+        QAction* active;
+    };
+    const std::vector<Case> cases = {
+        {"the Menu key", QContextMenuEvent::Keyboard, d->ListBox1, d->LaunchBrowser1},
+        {"the mouse", QContextMenuEvent::Mouse, d->ListBox1->viewport(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at(8, 4);
+        QContextMenuEvent ask(c.reason, at, c.receiver->mapToGlobal(at));
+        QApplication::sendEvent(c.receiver, &ask);
+        ASSERT_TRUE(WaitFor([this] { return d->PopResult->isVisible(); }, 2000));
+        EXPECT_EQ(d->PopResult->activeAction(), c.active);
+        d->PopResult->close();
+        ASSERT_TRUE(WaitFor([this] { return !d->PopResult->isVisible(); }, 2000));
+    }
+}
+
+}  // namespace
