@@ -45,15 +45,15 @@ installed_packages() {
 }
 
 # without_new_services CMD...: runs the install CMD so that it leaves no service of the
-# machine running or enabled that was not before. Of the packages installed here only nginx
-# brings a system service (on a port, 80, of every interface); the tests run the nginx
-# program themselves, in a namespace of their own, and want no server of the machine's.
-# While CMD runs, a policy-rc.d refuses every service start (unless the machine has a policy
-# of its own); afterwards, if nginx came with this install, what its package enabled is
-# disabled again, with the tool it was enabled by.
+# machine running or enabled that was not before. The tests run what they need (nginx, a
+# D-Bus session, Xvfb) themselves, in namespaces of their own, and want no server of the
+# machine's: nginx's package would enable one on port 80 of every interface, others a
+# timer or a system bus. While CMD runs, a policy-rc.d refuses every service start (unless
+# the machine has a policy of its own); afterwards every unit and init script that CMD
+# enabled is disabled again, with the tool its package enabled it by, and named.
 without_new_services() {
-  local had_nginx=0 policy=/usr/sbin/policy-rc.d placed=0 status=0
-  [ ! -e /lib/systemd/system/nginx.service ] || had_nginx=1
+  local policy=/usr/sbin/policy-rc.d placed=0 status=0 before unit
+  before=$(enabled_services)
   if [ ! -e "$policy" ]; then
     printf '#!/bin/sh\n# scripts/test: no service starts during its install\nexit 101\n' |
       as_root tee "$policy" >/dev/null
@@ -66,12 +66,27 @@ without_new_services() {
     as_root rm -f "$policy"
     trap - INT TERM
   fi
-  if [ "$had_nginx" = 0 ] && [ -e /lib/systemd/system/nginx.service ]; then
-    echo "  nginx is used by the tests only: its service stays disabled and stopped"
-    as_root deb-systemd-helper disable nginx.service >/dev/null 2>&1 || true
-    as_root update-rc.d nginx disable >/dev/null 2>&1 || true
-  fi
+  while read -r kind unit; do
+    [ -n "$unit" ] || continue
+    echo "  $unit came enabled with the install; it stays disabled and stopped"
+    case $kind in
+      systemd) as_root deb-systemd-helper disable "$unit" >/dev/null 2>&1 ||
+        as_root find /etc/systemd/system -mindepth 2 -maxdepth 2 -name "$unit" -type l -delete ;;
+      sysv) as_root update-rc.d "$unit" disable >/dev/null 2>&1 || true ;;
+    esac
+  done < <(LC_ALL=C comm -13 <(echo "$before") <(enabled_services))
   return "$status"
+}
+
+# enabled_services: "systemd UNIT" for every unit that a target wants or requires, and
+# "sysv NAME" for every init script started in a runlevel, one a line, sorted.
+enabled_services() {
+  {
+    find /etc/systemd/system -mindepth 2 -maxdepth 2 -type l \
+      \( -path '*.wants/*' -o -path '*.requires/*' \) -printf 'systemd %f\n' 2>/dev/null || true
+    { find /etc/rc2.d /etc/rc3.d /etc/rc4.d /etc/rc5.d -name 'S[0-9][0-9]*' -printf '%f\n' \
+      2>/dev/null || true; } | sed 's/^S[0-9]*/sysv /'
+  } | LC_ALL=C sort -u
 }
 
 # apt_install ARGS...: apt-get install (or build-dep, when the first argument is build-dep)
