@@ -50,7 +50,8 @@ installed_packages() {
 # machine's: nginx's package would enable one on port 80 of every interface, others a
 # timer or a system bus. While CMD runs, a policy-rc.d refuses every service start (unless
 # the machine has a policy of its own); afterwards every unit and init script that CMD
-# enabled is disabled again, with the tool its package enabled it by, and named.
+# enabled is disabled again (systemctl, which works on the files when systemd is not
+# running, or else the links removed; update-rc.d for init scripts), and named.
 without_new_services() {
   local policy=/usr/sbin/policy-rc.d placed=0 status=0 before unit
   before=$(enabled_services)
@@ -70,7 +71,7 @@ without_new_services() {
     [ -n "$unit" ] || continue
     echo "  $unit came enabled with the install; it stays disabled and stopped"
     case $kind in
-      systemd) as_root deb-systemd-helper disable "$unit" >/dev/null 2>&1 ||
+      systemd) as_root systemctl disable --quiet "$unit" >/dev/null 2>&1 ||
         as_root find /etc/systemd/system -mindepth 2 -maxdepth 2 -name "$unit" -type l -delete ;;
       sysv) as_root update-rc.d "$unit" disable >/dev/null 2>&1 || true ;;
     esac
