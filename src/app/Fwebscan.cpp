@@ -80,7 +80,7 @@ TFhtmlscanner::TFhtmlscanner()
     addStandardShortcuts();
     describeForAssistiveTechnology();
     offerStartPlace();
-    KeepQuietWhilePopupsOpen(this);
+    KeepQuietWhilePopupsOpen();
 
     // Smaller than designed, the controls would lie over one another.
     client_->setMinimumSize(kClientWidth, kClientHeight);

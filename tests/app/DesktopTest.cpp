@@ -168,17 +168,16 @@ TEST_F(DesktopTest, AScreenReaderIsToldOfTheBusyWindowAndOfTheLineTheScanEndsOn)
     EXPECT_TRUE(WaitFor(lineTold, 3000)) << "the line with the focus was not told";
 }
 
-// Counts the focus leaving a native window, seen before any filter of the program's own.
+// Counts the focus leaving a native window, seen before any filter of the program's own:
+// the application's filters are asked before the window's, the newest first.
 class FocusOutCount : public QObject {
   public:
-    explicit FocusOutCount(QWindow* window) : window_(window) { window->installEventFilter(this); }
-    ~FocusOutCount() override {
-        if (window_ != nullptr) {
-            window_->removeEventFilter(this);
-        }
+    explicit FocusOutCount(QWindow* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::FocusOut ? 1 : 0;
+    ~FocusOutCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += watched == window_ && event->type() == QEvent::FocusOut ? 1 : 0;
         return false;
     }
     int count = 0;
@@ -210,6 +209,30 @@ TEST_F(DesktopTest, TheResultMenuOpensWithoutTheWindowToldAsActivated) {
               r.heard.size())
         << "the main window was told as activated while its menu opened";
     d->PopResult->close();
+}
+
+// The same for a pop-up menu of the toolkit's own, in another window: the help text's menu.
+TEST_F(DesktopTest, TheHelpTextsMenuOpensWithoutTheHelpToldAsActivated) {
+    THelpViewer& viewer = THelpViewer::Instance();
+    ASSERT_TRUE(viewer.ShowContext(TARVOLIN_HELP_FILE, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    auto* text = viewer.findChild<QTextBrowser*>("HelpText");
+    ASSERT_TRUE(WaitFor([text] { return text->hasFocus(); }, 3000));
+    FocusOutCount focusOut(viewer.windowHandle());
+    AccessibleEventRecorder r;
+    ASSERT_TRUE(XKeys({"key", "Menu"}));
+    ASSERT_TRUE(WaitFor(
+        [&] { return QApplication::activePopupWidget() != nullptr && focusOut.count > 0; }, 5000))
+        << "the menu did not open, or the window's focus did not go to it";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.Find([](const HeardEvent& t) {
+        return t.type == QAccessible::StateChanged && t.activeChanged &&
+               t.role == QAccessible::Window;
+    }),
+              r.heard.size())
+        << "the help was told as activated while its menu opened";
+    QApplication::activePopupWidget()->close();
+    viewer.close();
 }
 
 TEST_F(DesktopTest, AScreenReaderIsToldOfTheSelectedLinkAndOfTheNewTopic) {

@@ -292,4 +292,31 @@ TEST_F(TextInterfaceTest, AReaderWalkingTheAttributeRunsReadsTheWholeText) {
     EXPECT_EQ(fileNameRead, "needle.url");
 }
 
+// A reader that reads a text line by line asks for the line after the one it has read, or
+// before it going back: an empty line is a line of its own, and the walk goes on past it.
+TEST_F(TextInterfaceTest, AReaderWalkingTheLinesReadsEveryLineBothWays) {
+    const std::vector<std::string> lines = {"first", "", "", "last"};
+    TMemo memo(d.window());
+    memo.Assign(lines);
+    memo.show();
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&memo)->textInterface();
+    const int n = t->characterCount();
+    std::vector<std::string> forward;
+    int start = -1;
+    int end = -1;
+    QString line = t->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    for (int steps = 0; start >= 0 && steps <= n; ++steps) {
+        forward.push_back(line.toStdString());
+        line = t->textAfterOffset(start, QAccessible::LineBoundary, &start, &end);
+    }
+    EXPECT_EQ(forward, lines);
+    std::vector<std::string> backward;
+    line = t->textAtOffset(n, QAccessible::LineBoundary, &start, &end);
+    for (int steps = 0; start >= 0 && steps <= n; ++steps) {
+        backward.insert(backward.begin(), line.toStdString());
+        line = t->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end);
+    }
+    EXPECT_EQ(backward, lines);
+}
+
 }  // namespace

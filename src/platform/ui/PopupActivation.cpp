@@ -2,51 +2,35 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
-#include <QWidget>
-#include <QWindow>
 
 namespace {
 
+constexpr const char* kFilterName = "tarvolinPopupActivation";
+
+// Sees the events of every object of the application; a child of the application object,
+// which owns it and is where it is found: it ends with it, and a new application object
+// starts with none.
 class PopupActivationFilter : public QObject {
   public:
-    explicit PopupActivationFilter(QWidget* window) : QObject(window), window_(window) {
-        window->installEventFilter(this);
-        Watch();
+    explicit PopupActivationFilter(QCoreApplication* app) : QObject(app) {
+        setObjectName(QLatin1String(kFilterName));
+        app->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_) {
-            // The native window is made when the window is first shown, or made again.
-            if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
-                Watch();
-            }
-            return false;
-        }
-        // The window's own focus leaving for a pop-up changes nothing of its activation.
-        return watched == handle_ && event->type() == QEvent::FocusOut &&
+        // A native window's own focus leaving for a pop-up changes nothing of its activation.
+        return event->type() == QEvent::FocusOut && watched->isWindowType() &&
                QApplication::activePopupWidget() != nullptr;
     }
-
-  private:
-    void Watch() {
-        QWindow* handle = window_->windowHandle();
-        if (handle == nullptr || handle == handle_) {
-            return;
-        }
-        if (handle_ != nullptr) {
-            handle_->removeEventFilter(this);
-        }
-        handle_ = handle;
-        handle_->installEventFilter(this);
-    }
-
-    QWidget* window_;
-    QPointer<QWindow> handle_;
 };
 
 }  // namespace
 
-void KeepQuietWhilePopupsOpen(QWidget* window) {
-    new PopupActivationFilter(window);
+void KeepQuietWhilePopupsOpen() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || app->findChild<QObject*>(QLatin1String(kFilterName),
+                                                   Qt::FindDirectChildrenOnly) != nullptr) {
+        return;
+    }
+    new PopupActivationFilter(app);
 }

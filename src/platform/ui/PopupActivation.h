@@ -3,7 +3,6 @@
 // opened from stays the active one. The toolkit still tells assistive technology of the
 // window's focus going to the menu, as a state change that a desktop's bridge sends as that
 // window being activated; a screen reader then leaves the menu it has just read for the
-// window. A window given here keeps that change to itself while a pop-up menu is open.
-class QWidget;
-
-void KeepQuietWhilePopupsOpen(QWidget* window);
+// window. Once this is called, no window of the application tells that change while a
+// pop-up menu is open: the main window's menus, the help text's, a dialog's field's.
+void KeepQuietWhilePopupsOpen();

@@ -150,12 +150,13 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
             return before;
         }
         // A multi-line edit's line leaves out the line break that ends it, and gives it
-        // when asked about that break: the next line begins after it.
+        // when asked about that break: the next line begins after it. An empty line is a
+        // line too.
         for (int next = end; next <= end + 1 && next < size; ++next) {
             int nextStart = -1;
             int nextEnd = -1;
             const QString after = Inner()->textAtOffset(next, boundary, &nextStart, &nextEnd);
-            if (nextStart >= end && nextStart > offset && nextEnd > nextStart) {
+            if (nextStart >= end && nextStart > offset && nextEnd >= nextStart) {
                 *startOffset = nextStart;
                 *endOffset = nextEnd;
                 return after;
