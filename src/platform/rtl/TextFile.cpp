@@ -212,18 +212,10 @@ void TTextFile::Discard() noexcept {
     {
         const std::lock_guard lock(s->mutex);
         s->givenUp = true;
-        if (s->jobs != 0) {
-            // A write is under way: the file goes once the disk is back.
-            ++s->jobs;
-            HandToDisk([s] {
-                s->target.Abandon();
-                const std::lock_guard ran(s->mutex);
-                --s->jobs;
-            });
-            return;
-        }
     }
-    s->target.Abandon();
+    // Closing and removing the file may wait for the disk as a write does: the disk's
+    // thread does it, after a write of the file still under way.
+    HandToDisk([s] { s->target.Abandon(); });
 }
 
 }  // namespace rtl
