@@ -24,6 +24,8 @@
 #include "ProcessState.h"
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
+#include "platform/rtl/DiskWriter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
@@ -410,6 +412,10 @@ TEST_P(FaultMatrixTest, Download) {
     d->Downloadfile1Click(d->Downloadfile1);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The file is put in place or given up on the disk's thread: what it leaves is there
+    // once the disk is done, and its report, if any, is the next message.
+    rtl::WaitForDisk(rtl::DiskIdle);
+    Application->ProcessMessages();
     ASSERT_FALSE(answerer.Seen().empty());
     EXPECT_EQ(answerer.Seen()[0].objectName, "OpenDialog");
     // The chosen file, and nothing else: no new file left beside it.

@@ -51,7 +51,7 @@ struct TTextFile::Stream {
 
     std::mutex mutex;
     std::atomic<int> error{0};  // the first failure of the disk's; written under the mutex
-    int jobs = 0;               // handed to the disk and not yet run
+    int jobs = 0;               // blocks handed to the disk and not yet written
     bool givenUp = false;       // what is still to be written is not wanted
     bool finished = false;
     bool left = false;  // no one waits for the end: it goes to lateEnd
@@ -60,17 +60,9 @@ struct TTextFile::Stream {
 
     // Read for every chunk of a download: without the lock.
     int Error() const { return error.load(); }
-    bool Busy() {
-        const std::lock_guard lock(mutex);
-        return jobs != 0;
-    }
     bool Finished() {
         const std::lock_guard lock(mutex);
         return finished;
-    }
-    void Handing() {
-        const std::lock_guard lock(mutex);
-        ++jobs;
     }
 };
 
@@ -167,7 +159,6 @@ bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(in
         throw EInOutError(103, "File not open");
     }
     const std::shared_ptr<Stream> s = std::move(stream_);
-    s->Handing();
     HandToDisk([s, bytes = std::exchange(waiting_, {})] {
         int error = s->Error();
         if (error == 0 && !bytes.empty()) {
@@ -179,7 +170,6 @@ bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(in
             const std::lock_guard lock(s->mutex);
             s->error = error;
             s->finished = true;
-            --s->jobs;
             if (s->left) {
                 late = std::move(s->lateEnd);
             }
@@ -212,18 +202,10 @@ void TTextFile::Discard() noexcept {
     {
         const std::lock_guard lock(s->mutex);
         s->givenUp = true;
-        if (s->jobs != 0) {
-            // A write is under way: the file goes once the disk is back.
-            ++s->jobs;
-            HandToDisk([s] {
-                s->target.Abandon();
-                const std::lock_guard ran(s->mutex);
-                --s->jobs;
-            });
-            return;
-        }
     }
-    s->target.Abandon();
+    // Closing and removing the file may wait for the disk as a write does: the disk's
+    // thread does it, after a write of the file still under way.
+    HandToDisk([s] { s->target.Abandon(); });
 }
 
 }  // namespace rtl

@@ -51,8 +51,8 @@ class TTextFile {
                std::function<void(int errnoValue)> lateEnd = {});
     // Closes without putting anything in place: the new file is removed, and the file that
     // was there is as it was (unless the bytes went straight into it). Waits for nothing:
-    // a write still under way is given up on the disk's thread. Does nothing when the file
-    // is not open.
+    // the disk's thread closes the file, after a write still under way, and removes the
+    // new one. Does nothing when the file is not open.
     void Discard() noexcept;
     bool IsOpen() const { return stream_ != nullptr; }
     // The bytes that Write has taken since Rewrite.

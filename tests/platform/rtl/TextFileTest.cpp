@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/DiskWriter.h"
@@ -232,7 +233,8 @@ TEST(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
 // name it was given (a run of writes is one entry); one of them may be made to fail.
 class RecordedCalls : public rtl::FileCalls {
   public:
-    explicit RecordedCalls(std::string failing = "") : failing_(std::move(failing)) {
+    explicit RecordedCalls(std::string failing = "")
+        : failing_(std::move(failing)), ownThread_(std::this_thread::get_id()) {
         rtl::InstallFileCalls(this);
     }
     ~RecordedCalls() override { rtl::InstallFileCalls(nullptr); }
@@ -240,6 +242,11 @@ class RecordedCalls : public rtl::FileCalls {
     std::vector<std::string> Log() {
         const std::lock_guard lock(mutex_);
         return log_;
+    }
+    // The calls made on the thread that installed these, not on the disk's.
+    std::vector<std::string> OnOwnThread() {
+        const std::lock_guard lock(mutex_);
+        return onOwnThread_;
     }
 
     ssize_t Write(int fd, const void* bytes, size_t count) override {
@@ -274,6 +281,9 @@ class RecordedCalls : public rtl::FileCalls {
     bool Fails(const std::string& call, const std::string& on) {
         const std::lock_guard lock(mutex_);
         const std::string entry = call + " " + on;
+        if (std::this_thread::get_id() == ownThread_) {
+            onOwnThread_.push_back(entry);
+        }
         if (log_.empty() || log_.back() != entry || call != "write") {
             log_.push_back(entry);
         }
@@ -285,8 +295,10 @@ class RecordedCalls : public rtl::FileCalls {
     }
 
     std::string failing_;
+    std::thread::id ownThread_;
     std::mutex mutex_;
     std::vector<std::string> log_;
+    std::vector<std::string> onOwnThread_;
 };
 
 // The new file's bytes are on the disk before its name takes the old one's place, so that
@@ -302,6 +314,43 @@ TEST(TextFileTest, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
     EXPECT_EQ(log, (std::vector<std::string>{"write " + fd, "fdatasync " + fd, "close " + fd,
                                              "rename kept.new kept"}));
     EXPECT_EQ(Bytes(path), std::string(200000, 'n'));
+}
+
+// A close or a removal may wait for the disk as long as a write (a network file system
+// writes the file out at its close): however a file is given up, they run on the disk's
+// thread, and the one that gave it up goes on at once.
+TEST(TextFileTest, AFileGivenUpIsClosedAndRemovedOnTheDisksThread) {
+    struct Case {
+        const char* name;
+        std::size_t size;  // what is written before the file is given up
+        std::function<void(rtl::TTextFile&)> giveUp;
+    };
+    const Case cases[] = {
+        {"Discard before a byte went to the disk", 100, [](rtl::TTextFile& f) { f.Discard(); }},
+        {"Discard once the disk has written", 100000, [](rtl::TTextFile& f) { f.Discard(); }},
+        {"the file's end once the disk has written", 100000, [](rtl::TTextFile&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folder folder;
+        const std::string path = folder.Write("kept", "the old bytes");
+        RecordedCalls calls;
+        {
+            rtl::TTextFile file;
+            file.Assign(path);
+            file.Rewrite();
+            file.Write(std::string(c.size, 'n'));
+            rtl::WaitForDisk(rtl::DiskIdle);
+            c.giveUp(file);
+        }
+        rtl::WaitForDisk(rtl::DiskIdle);
+        EXPECT_EQ(calls.OnOwnThread(), std::vector<std::string>{});
+        const std::vector<std::string> log = calls.Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "unlink kept.new") << ::testing::PrintToString(log);
+        EXPECT_EQ(Bytes(path), "the old bytes");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
+    }
 }
 
 // Whichever step fails, the old file stays, the new one goes, and the reason is in words.

@@ -472,8 +472,10 @@ TEST_P(DownloadOverAFile, LeavesTheWholePageOrTheOldFile) {
         answerer.Act([](QWidget* w) { AnswerMessageBox(w, QMessageBox::Yes); });
     }
     d->Downloadfile1Click(d->DownloadFile2);
-    // After a Stop the file takes its place once the disk has the last byte.
+    // After a Stop the file takes its place once the disk has the last byte; a failure
+    // then is reported as the next message.
     rtl::WaitForDisk(rtl::DiskIdle);
+    Application->ProcessMessages();
     asAnyUser.reset();
 
     std::optional<std::string> expected = chosen.Before();

@@ -292,7 +292,10 @@ TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
     answerer.Act(ChooseFile(path).act);
     answerer.Press(QMessageBox::Ok);
     d->Downloadfile1Click(d->DownloadFile2);
+    // The report is posted before the disk counts the file as done: it is handled as the
+    // next message, which this wait handles only when the disk finished after it began.
     rtl::WaitForDisk(rtl::DiskIdle);
+    Application->ProcessMessages();
     ASSERT_EQ(answerer.Seen().size(), 2u) << "the dialog, then the message";
     EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
               "Problem downloading " + path + ": Input/output error");
