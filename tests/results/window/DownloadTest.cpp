@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <random>
 
 #include "check/UrlRec.h"
 #include "net/Sockets.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
 #include "results/WorkGuard.h"
+#include "support/RandomPage.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -25,15 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testserver::ScriptedServer;
-
-std::string Page(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
 
 class DownloadTest : public ::testing::Test {
   protected:
@@ -95,7 +86,7 @@ class DownloadTest : public ::testing::Test {
 };
 
 TEST_F(DownloadTest, TheFileHoldsExactlyTheBytesSentHoweverTheyAreChunked) {
-    const std::string page = Page(600, 1);
+    const std::string page = RandomPage(600, 1);
     struct Case {
         const char* name;
         testserver::Script script;
@@ -122,7 +113,7 @@ TEST_F(DownloadTest, TheFileHoldsExactlyTheBytesSentHoweverTheyAreChunked) {
 }
 
 TEST_F(DownloadTest, FiveMebibytesArriveByteForByte) {
-    const std::string page = Page(5 << 20, 2);
+    const std::string page = RandomPage(5 << 20, 2);
     ScriptedServer server("127.0.0.3", testserver::Reply(page));
     Result("127.0.0.3/big");
     const std::string path = dir.Path("big.htm");
@@ -205,7 +196,7 @@ TEST_F(DownloadTest, AFileThatTakesNoMoreEndsTheDownloadWithOneMessage) {
     Result("127.0.0.3/");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedServer server("127.0.0.3", testserver::Reply(Page(c.replySize, 3)));
+        ScriptedServer server("127.0.0.3", testserver::Reply(RandomPage(c.replySize, 3)));
         ModalAnswerer::Answer ok;
         ok.button = QMessageBox::Ok;
         const std::vector<SeenBox> seen = Download("/dev/full", ok);
@@ -266,7 +257,7 @@ TEST_F(DownloadTest, AfterADownloadOpenOffersTheUrlFilterAndTheDownloadsName) {
 // The user watches a download and Stop ends it: it is not cut after the ten time-outs
 // that bound a check in a scan.
 TEST_F(DownloadTest, ALongDownloadIsNotCutAfterTenTimeOuts) {
-    const std::string page = Page(2400 * 200, 4);
+    const std::string page = RandomPage(2400 * 200, 4);
     ScriptedServer server("127.0.0.5", testserver::Pieces(page, 200, 5ms));  // 12 s at least
     Result("127.0.0.5/stream");
     d->Sockets1->Timeout = 1;

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/AsAnyUser.h"
+#include "support/RandomPage.h"
 #include "support/SmallDisk.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
@@ -80,12 +80,7 @@ std::string SavedBytes() {
 
 // The page that Download File fetches: every byte value, as a server may send.
 std::string Page() {
-    std::mt19937 random(20);
-    std::string bytes(kNewSize, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
+    return RandomPage(kNewSize, 20);
 }
 
 // What the chosen name is, before the command runs.

@@ -19,7 +19,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -33,6 +32,7 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
 #include "results/ResultFile.h"
+#include "support/RandomPage.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -141,15 +141,6 @@ class WhenTheDiskStalls : public rtl::FileCalls {
     std::atomic<bool> posted_{false};
 };
 
-std::string Page(std::size_t size) {
-    std::mt19937 random(29);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
-
 class StalledDiskTest : public ::testing::Test {
   protected:
     WindowDriver d;
@@ -182,7 +173,7 @@ TEST_F(StalledDiskTest, TheWindowAnswersWhileASaveWaitsForTheDisk) {
 }
 
 TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
-    const std::string page = Page(4 << 20);
+    const std::string page = RandomPage(4 << 20, 29);
     testserver::ScriptedServer server("127.0.0.2",
                                       testserver::Reply(page, testserver::Script::End::StaySilent));
     d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
@@ -233,7 +224,7 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
 // disk the server is not silent, only not listened to: a wait longer than the time-out
 // does not end the download.
 TEST_F(StalledDiskTest, AWaitForTheDiskLongerThanTheTimeOutDoesNotEndTheDownload) {
-    const std::string page = Page(4 << 20);
+    const std::string page = RandomPage(4 << 20, 29);
     testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
     d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
     d->LookBusy(d.window());
