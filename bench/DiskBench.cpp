@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -193,6 +194,30 @@ double PlainWrite(const std::string& path, const std::string& bytes, int paceMs,
     return WallSeconds() - t0;
 }
 
+// One command that writes the slow disk at `path` through the file dialog: the window's
+// answer while it runs, timed from the dialog's answer, and the bytes the disk took.
+Round TimeCommand(const std::string& path, int paceMs, int stallMs, AnswerWatch& watch,
+                  std::uint64_t expected, const std::string& what,
+                  const std::function<void()>& command) {
+    SlowPipe pipe(path, paceMs, stallMs);
+    double t0 = 0;
+    AnswerFileDialog(path, [&]() {
+        t0 = WallSeconds();
+        watch.Start();
+    });
+    command();
+    Round r;
+    std::tie(r.startMs, r.answerMs) = watch.StopMs();
+    r.seconds = WallSeconds() - t0;
+    if (!pipe.WaitEnd()) {
+        Fail(what + " never ended");
+    }
+    if (pipe.Bytes() != expected) {
+        Fail(what + " wrote " + std::to_string(pipe.Bytes()) + " bytes");
+    }
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,49 +269,16 @@ int main(int argc, char** argv) {
             w->ListBox1->Add(line, w->Ptick->Picture());
         }
         w->ListBox1->ShowPending();
-        {
-            SlowPipe pipe(folder.Path("save"), paceMs, stallMs);
-            double t0 = 0;
-            AnswerFileDialog(folder.Path("save"), [&]() {
-                t0 = WallSeconds();
-                watch.Start();
-            });
-            w->SaveItemClick(w->SaveItem);
-            Round r;
-            std::tie(r.startMs, r.answerMs) = watch.StopMs();
-            r.seconds = WallSeconds() - t0;
-            if (!pipe.WaitEnd()) {
-                Fail("the save never ended");
-            }
-            save.push_back(r);
-            if (pipe.Bytes() != saved.size()) {
-                Fail("Save wrote " + std::to_string(pipe.Bytes()) + " bytes");
-            }
-        }
-        {
-            w->ListBox1->Clear();
-            w->ListBox1->Add("http://" + kAddress + "/bytes/" + std::to_string(pageBytes),
-                             w->Ptick->Picture());
-            w->LookBusyFinished(w);
-            w->ListBox1->SetItemIndex(0);
-            SlowPipe pipe(folder.Path("download"), paceMs, stallMs);
-            double t0 = 0;
-            AnswerFileDialog(folder.Path("download"), [&]() {
-                t0 = WallSeconds();
-                watch.Start();
-            });
-            w->Downloadfile1Click(w->Downloadfile1);
-            Round r;
-            std::tie(r.startMs, r.answerMs) = watch.StopMs();
-            r.seconds = WallSeconds() - t0;
-            if (!pipe.WaitEnd()) {
-                Fail("the download never ended");
-            }
-            download.push_back(r);
-            if (pipe.Bytes() != pageBytes) {
-                Fail("the download wrote " + std::to_string(pipe.Bytes()) + " bytes");
-            }
-        }
+        save.push_back(TimeCommand(folder.Path("save"), paceMs, stallMs, watch, saved.size(),
+                                   "Save", [w]() { w->SaveItemClick(w->SaveItem); }));
+        w->ListBox1->Clear();
+        w->ListBox1->Add("http://" + kAddress + "/bytes/" + std::to_string(pageBytes),
+                         w->Ptick->Picture());
+        w->LookBusyFinished(w);
+        w->ListBox1->SetItemIndex(0);
+        download.push_back(TimeCommand(folder.Path("download"), paceMs, stallMs, watch, pageBytes,
+                                       "the download",
+                                       [w]() { w->Downloadfile1Click(w->Downloadfile1); }));
     }
     std::printf("  %-40s %.2f s for the %d MiB of the list\n", "plain blocking write (yardstick)",
                 Median(plain), saveMiB);
