@@ -122,7 +122,7 @@ BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 util-linux
   nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
   lintian appstream man-db groff-base desktop-file-utils debhelper devscripts
-  xvfb openbox dbus at-spi2-core x11-utils
+  xvfb openbox metacity x11-xserver-utils xterm qt6-gtk-platformtheme dbus at-spi2-core x11-utils
   orca speech-dispatcher xdotool python3-pyatspi
   weston wl-clipboard)
 # scripts/test reads the tests' report (JUnit XML) with it.
