@@ -46,7 +46,7 @@ TAboutbx::TAboutbx(QWidget* parent)
     Aboutbx = this;
     setObjectName("Aboutbx");
     setFixedSize(kClientWidth, kClientHeight);
-    move(205, 172);
+    move(kDesignedPlace);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::black);
