@@ -117,14 +117,17 @@ install_build_deps() {
   record_installed "$list" "$before"
 }
 
-BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
+BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-liberation qt6-wayland)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 util-linux
   nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
   lintian appstream man-db groff-base desktop-file-utils debhelper devscripts
-  xvfb openbox metacity x11-xserver-utils xterm qt6-gtk-platformtheme dbus at-spi2-core x11-utils
+  xvfb openbox dbus at-spi2-core x11-utils
   orca speech-dispatcher xdotool python3-pyatspi
   weston wl-clipboard)
+# The other desktops of scripts/desktop: GNOME's window manager, two monitors (xrandr), the
+# dark theme (Qt's GTK theme), and another program that holds the keys (xterm).
+TEST_PACKAGES+=(metacity x11-xserver-utils qt6-gtk-platformtheme xterm)
 # scripts/test reads the tests' report (JUnit XML) with it.
 TEST_PACKAGES+=(python3)
 
