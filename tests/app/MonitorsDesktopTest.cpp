@@ -33,18 +33,24 @@ std::string Text(const QRect& r) {
            "x" + std::to_string(r.height());
 }
 
-// Once the window is on the screen, where the window manager has put it.
-Opened Placed(QWidget* window) {
+// Where the window manager has put the window once it is on the screen: where the window
+// is meant to be, or wherever it still is when a while has passed. (Until the window manager
+// has framed it, a box's frame can only be guessed; it is centred again once it is known.)
+using Check = std::function<bool(const QRect&)>;
+Opened Placed(QWidget* window, const Check& meant) {
     WaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); },
             5000);
-    return {window->objectName(), window->frameGeometry()};
+    // The window's own word for its frame: the widget's can lag behind the window manager.
+    const auto frame = [window] { return window->windowHandle()->frameGeometry(); };
+    WaitFor([&] { return meant(frame()); }, 3000);
+    return {window->objectName(), frame()};
 }
 
 // Notes where each box opened, once it is on the screen, then closes it as Esc would. (The
 // wait for the screen runs the message loop, so one box is seen at a time.)
 class NoteAndClose {
   public:
-    NoteAndClose() {
+    explicit NoteAndClose(Check meant) : meant_(std::move(meant)) {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
         timer_.start();
@@ -59,12 +65,13 @@ class NoteAndClose {
         }
         busy_ = true;
         last_ = box;
-        opened.push_back(Placed(box));
+        opened.push_back(Placed(box, meant_));
         if (auto* dialog = qobject_cast<QDialog*>(box)) {
             dialog->reject();
         }
         busy_ = false;
     }
+    Check meant_;
     QTimer timer_;
     QPointer<QWidget> last_;
     bool busy_ = false;
@@ -91,23 +98,19 @@ class MonitorsDesktopTest : public ::testing::Test {
     }
 
     // All of it on the second monitor, and, for a box that is centred, in the middle of it.
-    void ExpectOnTheSecondMonitor(const Opened& o, bool centred) {
-        SCOPED_TRACE(o.name.toStdString());
+    bool OnTheSecondMonitor(const QRect& frame, bool centred) const {
         const QRect available = second->availableGeometry();
-        EXPECT_TRUE(available.contains(o.frame))
-            << Text(o.frame) << " is not whole on " << Text(available);
-        if (centred) {
-            // The frame a window manager gives a box is known only once it is on the screen;
-            // the box is placed for the one of the main window, which may have a title bar
-            // where the box has none.
-            const QRect window = d->geometry();
-            const QRect frame = d->frameGeometry();
-            const QPoint off = o.frame.center() - available.center();
-            EXPECT_LE(std::abs(off.x()), frame.width() - window.width() + 1)
-                << Text(o.frame) << " is not in the middle of " << Text(available);
-            EXPECT_LE(std::abs(off.y()), frame.height() - window.height() + 1)
-                << Text(o.frame) << " is not in the middle of " << Text(available);
-        }
+        const QPoint off = frame.center() - available.center();
+        return available.contains(frame) &&
+               (!centred || (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1));
+    }
+    Check OnTheSecondMonitor(bool centred) const {
+        return [this, centred](const QRect& frame) { return OnTheSecondMonitor(frame, centred); };
+    }
+    void ExpectOnTheSecondMonitor(const Opened& o, bool centred) const {
+        EXPECT_TRUE(OnTheSecondMonitor(o.frame, centred))
+            << o.name.toStdString() << " at " << Text(o.frame) << " is not "
+            << (centred ? "in the middle of " : "whole on ") << Text(second->availableGeometry());
     }
 
     WindowDriver d;
@@ -137,7 +140,7 @@ TEST_F(MonitorsDesktopTest, EveryBoxAndDialogOpensOnTheMainWindowsMonitor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
         const ModalAnswerer stuck;  // closes a box left open, and fails the test
-        NoteAndClose noted;
+        NoteAndClose noted(OnTheSecondMonitor(c.centred));
         c.open();
         const std::vector<Opened>& opened = noted.opened;
         ASSERT_EQ(opened.size(), 1u) << "it did not show";
@@ -154,7 +157,7 @@ TEST_F(MonitorsDesktopTest, TheBoxesOfAScanOpenOnTheMainWindowsMonitor) {
     d.Open(dir.Write("list.url", "127.0.0.2/refused\r\n"));
     d.Type("needle");
     const ModalAnswerer stuck;
-    NoteAndClose noted;
+    NoteAndClose noted(OnTheSecondMonitor(true));
     d.Scan();
     ASSERT_EQ(noted.opened.size(), 2u) << "the error and the question did not show";
     for (const Opened& o : noted.opened) {
@@ -165,14 +168,14 @@ TEST_F(MonitorsDesktopTest, TheBoxesOfAScanOpenOnTheMainWindowsMonitor) {
 TEST_F(MonitorsDesktopTest, TheHelpOpensOnTheMainWindowsMonitor) {
     THelpViewer& help = THelpViewer::Instance();
     ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, 0));
-    ExpectOnTheSecondMonitor(Placed(&help), false);
+    ExpectOnTheSecondMonitor(Placed(&help, OnTheSecondMonitor(false)), false);
     // Put on the first monitor by the user and closed, it opens on the main window's again.
     help.move(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 40));
     ASSERT_TRUE(
         WaitFor([&help] { return help.screen() == QGuiApplication::primaryScreen(); }, 5000));
     help.close();
     ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, 0));
-    ExpectOnTheSecondMonitor(Placed(&help), false);
+    ExpectOnTheSecondMonitor(Placed(&help, OnTheSecondMonitor(false)), false);
     help.close();
 }
 

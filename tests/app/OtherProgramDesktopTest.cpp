@@ -74,6 +74,9 @@ class ComeBackAndAnswer {
                                                (button != nullptr ? button->text().toStdString()
                                                                   : std::string("no button"))
                                          : ": does not have the keys once the user is back"));
+            if (keys && !WaitFor([box] { return !Urgent(box->winId()); }, 3000)) {
+                notes.push_back(name + ": still asks for attention");
+            }
         } else {
             const bool keys = HasTheKeys(box);
             notes.push_back(name + (keys ? ": has the keys at once" : ": does not have the keys"));
@@ -176,7 +179,11 @@ TEST_F(OtherProgramDesktopTest, AScansBoxLeavesTheKeysToTheOtherProgramUntilTheU
         SCOPED_TRACE(Name(back));
         d.Open(list);
         d.Type("needle");
-        ASSERT_TRUE(other.TakeTheKeys()) << "the other program did not get the keys";
+        // The keyboard back in Tarvolin after the dialog, before the user goes elsewhere.
+        ASSERT_TRUE(WaitFor(
+            [this] { return QApplication::activeWindow() == d.window() && XFocus() == d->winId(); },
+            5000));
+        ASSERT_EQ(other.TakeTheKeys(), "") << "the other program did not get the keys";
         ASSERT_TRUE(WaitFor(
             [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000))
             << "Tarvolin still has the keys";

@@ -29,7 +29,8 @@ std::string Text(const QRect& r) {
 QRect Placed(QWidget* window) {
     WaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); },
             5000);
-    return window->frameGeometry();
+    // The window's own word for its frame: the widget's can lag behind the window manager.
+    return window->windowHandle()->frameGeometry();
 }
 
 class SmallScreenDesktopTest : public ::testing::Test {

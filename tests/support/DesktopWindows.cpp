@@ -101,34 +101,43 @@ std::string OtherProgram::Missing() {
     return DesktopKeysMissing();
 }
 
-bool OtherProgram::TakeTheKeys() {
+std::string OtherProgram::TakeTheKeys() {
     if (terminal_.state() == QProcess::NotRunning) {
         // In the screen's lower right corner, clear of the program's window and its boxes.
         terminal_.start(QStringLiteral("xterm"),
                         {"-geometry", "40x4-0-0", "-title", "Another program", "-e", "sh", "-c",
                          "stty raw -echo && exec cat >\"$0\"", QString::fromStdString(file_)});
         if (!terminal_.waitForStarted(5000)) {
-            return false;
+            return "xterm did not start";
         }
         QString found;
         if (!Run(QStringLiteral("xdotool"),
                  {"search", "--sync", "--onlyvisible", "--pid",
                   QString::number(terminal_.processId())},
                  &found)) {
-            return false;
+            return "xterm's window did not come";
         }
         window_ = found.split('\n', Qt::SkipEmptyParts).value(0);
     }
-    if (window_.isEmpty() || !XKeys({"mousemove", "--window", window_, "20", "20", "click", "1"})) {
-        return false;
+    // The window manager gives it the keys once it has seen the click: the probe is typed when
+    // the X server says they are there.
+    if (!XKeys({"mousemove", "--window", window_, "20", "20", "click", "1"})) {
+        return "the click on xterm's window " + window_.toStdString() + " failed";
+    }
+    if (!QTest::qWaitFor([this] { return XFocus() == window_.toULongLong(); }, 10000)) {
+        return "xterm's window " + window_.toStdString() + " did not get the keys, " +
+               std::to_string(XFocus()) + " has them";
     }
     const auto probes = [this] {
         const std::string typed = ReadAll(file_);
         return std::count(typed.begin(), typed.end(), kProbe);
     };
     const auto before = probes();
-    return XKeys({"type", QString(kProbe)}) &&
-           QTest::qWaitFor([&] { return probes() > before; }, 10000);
+    if (!XKeys({"type", QString(kProbe)}) ||
+        !QTest::qWaitFor([&] { return probes() > before; }, 10000)) {
+        return "a key typed did not reach xterm";
+    }
+    return std::string();
 }
 
 std::string OtherProgram::Typed() const {

@@ -26,8 +26,9 @@ class OtherProgram {
 
     // Why it cannot run here, or empty.
     static std::string Missing();
-    // Starts it, or clicks on it when it runs, and waits until a key typed reaches it.
-    bool TakeTheKeys();
+    // Starts it, or clicks on it when it runs, and waits until a key typed reaches it; says
+    // what went wrong, or nothing.
+    std::string TakeTheKeys();
     // What the keys typed into it gave, without the keys TakeTheKeys typed.
     std::string Typed() const;
 

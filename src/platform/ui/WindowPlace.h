@@ -10,7 +10,11 @@ class QWidget;
 // The monitor that holds `window`, or the primary one when there is no window.
 QScreen* MonitorOf(const QWidget* window);
 
-// Centres `window` on the available area of `owner`'s monitor.
+// Centres `window` on the available area of `owner`'s monitor. Until the window manager has
+// framed the window its frame is taken to be the owner's; window managers frame a dialog
+// otherwise than a main window (metacity gives a resizable one wide borders that draw
+// nothing), so once it is on the screen it is centred again by the frame it has, when that
+// differs.
 void CentreOnMonitorOf(QWidget& window, const QWidget* owner);
 
 // Moves `window` to `designed`, counted from the top left of `owner`'s monitor, or as near as
