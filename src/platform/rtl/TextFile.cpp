@@ -9,6 +9,7 @@
 #include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/OutputTarget.h"
+#include "platform/rtl/Reason.h"
 
 namespace rtl {
 
@@ -67,8 +68,7 @@ struct TTextFile::Stream {
 };
 
 std::string InOutErrorText(int errnoValue) {
-    char text[256] = {};
-    return ::strerror_r(errnoValue, text, sizeof text);
+    return SystemReason(errnoValue);
 }
 
 void RaiseInOutError(int errnoValue) {

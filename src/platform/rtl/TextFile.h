@@ -80,7 +80,8 @@ class TTextFile {
     int failure_ = 0;
 };
 
-// The reason for an errno value in words, as the system gives it.
+// The reason for an errno value in words, as the system gives it in the C locale
+// (Reason.h).
 std::string InOutErrorText(int errnoValue);
 // The run time's I/O error for an errno value (its code, the reason in words).
 [[noreturn]] void RaiseInOutError(int errnoValue);
