@@ -291,7 +291,7 @@ TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
     EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
               "Problem downloading " + path + ": Input/output error");
     EXPECT_EQ(ReadFileBytes(path), "the old page");
-    EXPECT_EQ(QDir(QString::fromStdString(dir.Root())).entryList(QDir::Files),
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Root())).entryList(QDir::Files | QDir::Hidden),
               QStringList{"page.htm"});
 }
 
