@@ -49,25 +49,15 @@ struct ReadCase {
     Read Expected() const { return {lines, brokenInLine}; }
 };
 
-// UTF-16 text as an editor saves it, with its byte-order mark first.
-std::string Utf16(std::u16string_view text, bool littleEndian, bool mark = true) {
-    std::string bytes = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
-    }
-    return bytes;
-}
 std::string LE(std::u16string_view text) {
-    return Utf16(text, true);
+    return Utf16Bytes(text, true);
 }
 std::string BE(std::u16string_view text) {
-    return Utf16(text, false);
+    return Utf16Bytes(text, false);
 }
 // Code units that follow, without a mark.
 std::string MoreLE(std::u16string_view text) {
-    return Utf16(text, true, false);
+    return Utf16Bytes(text, true, false);
 }
 
 const std::u16string k300u(300, u'x');

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ListByRules {
@@ -103,6 +104,18 @@ inline ListByRules ListByTheRules(const std::string& file) {
 
 inline std::vector<std::string> ListLinesByTheRules(const std::string& bytes) {
     return ListByTheRules(bytes).lines;
+}
+
+// UTF-16 text as an editor saves it, with its byte-order mark first (`mark`), for the files
+// of the tests.
+inline std::string Utf16Bytes(std::u16string_view text, bool littleEndian, bool mark = true) {
+    std::string bytes = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
 }
 
 // Files with a run far longer than any block that a reader works through, for the tests of

@@ -15,20 +15,10 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/ListRules.h"
 #include "support/WindowDriver.h"
 
 namespace {
-
-// UTF-16 text with its byte-order mark first.
-std::string Utf16(std::u16string_view text, bool littleEndian) {
-    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
-    }
-    return bytes;
-}
 
 class UrlListTest : public ::testing::Test {
   protected:
@@ -54,8 +44,8 @@ TEST_F(UrlListTest, LineEndsAndCtrlZLoadTheSameEntries) {
          "a.example/one\r\n\r\nb.example/two, title\r\n\x1a"
          "c.example/\r\n"},
         {"UTF-16, little-endian, as editors save \"Unicode\"",
-         Utf16(u"a.example/one\r\n\r\nb.example/two, title\r\n", true)},
-        {"UTF-16, big-endian", Utf16(u"a.example/one\n\nb.example/two, title", false)},
+         Utf16Bytes(u"a.example/one\r\n\r\nb.example/two, title\r\n", true)},
+        {"UTF-16, big-endian", Utf16Bytes(u"a.example/one\n\nb.example/two, title", false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,13 +106,13 @@ TEST_F(UrlListTest, AUtf16ListThatBreaksOffSaysWhereAndKeepsTheLinesBefore) {
     };
     const Case cases[] = {
         {"a byte left over",
-         Utf16(u"caf\u00e9.example/\r\nb.example/", true) + "x",
+         Utf16Bytes(u"caf\u00e9.example/\r\nb.example/", true) + "x",
          "The UTF-16 text of that file breaks off in line 2: the lines before it were loaded",
          {"caf\xc3\xa9.example/"}},
         {"half a character",
-         Utf16(u"a/\nb/\n\xD83D"
-               u"c/\n",
-               false),
+         Utf16Bytes(u"a/\nb/\n\xD83D"
+                    u"c/\n",
+                    false),
          "The UTF-16 text of that file breaks off in line 3: the lines before it were loaded",
          {"a/", "b/"}},
     };
