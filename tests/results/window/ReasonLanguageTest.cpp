@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -78,19 +79,6 @@ bool Executable(const char* path) {
     return ::access(path, X_OK) == 0;
 }
 
-// The German text of ENOENT in a locale made in `folder`, or "" when glibc does not take it.
-std::string GermanReason(const std::string& folder) {
-    ::setenv("LOCPATH", folder.c_str(), 1);
-    const locale_t german = ::newlocale(LC_ALL_MASK, kGerman, static_cast<locale_t>(nullptr));
-    ::unsetenv("LOCPATH");
-    if (german == static_cast<locale_t>(nullptr)) {
-        return "";
-    }
-    const std::string text = ::strerror_l(ENOENT, german);
-    ::freelocale(german);
-    return text;
-}
-
 TEST(ReasonLanguageTest, TheReasonsAreEnglishWhenTheUsersLocaleIsGerman) {
     const char* localedef = "/usr/bin/localedef";
     if (!Executable(localedef)) {
@@ -108,36 +96,51 @@ TEST(ReasonLanguageTest, TheReasonsAreEnglishWhenTheUsersLocaleIsGerman) {
         RunProgram({localedef, "-i", "de_DE", "-c", "-f", "UTF-8", folder.Path(kGerman)},
                    EnvironmentWithoutLocale());
     watchdog.Leave();
-    const std::string german = GermanReason(folder.Root());
-    if (german.empty()) {
+    if (!std::filesystem::exists(folder.Path(kGerman) + "/LC_MESSAGES")) {
         GTEST_SKIP() << "the German locale could not be made here (localedef ended with " << made
                      << ")";
-    }
-    if (german == "No such file or directory") {
-        GTEST_SKIP() << "the system's German messages are not installed (libc-l10n), so "
-                        "its reasons are English in any locale";
     }
     std::vector<std::string> env = EnvironmentWithoutLocale();
     env.push_back(std::string("LANG=") + kGerman);
     env.push_back(std::string("LC_ALL=") + kGerman);
     env.push_back("LOCPATH=" + folder.Root());
-    env.push_back(std::string(kChildVariable) + "=" + german);
+    // The child says here why it could not run, when it could not.
+    const std::string skipped = folder.Path("skipped");
+    env.push_back(std::string(kChildVariable) + "=" + skipped);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     watchdog.Enter("the window under the German locale");
     const int status = RunProgram({self, "--gtest_filter=ReasonLanguageChild.*"}, env);
     watchdog.Leave();
     EXPECT_EQ(status, 0) << "the child failed (its output is above)";
+    if (const std::string why = ReadFileBytes(skipped); status == 0 && !why.empty()) {
+        GTEST_SKIP() << why;
+    }
 }
 
 // The child: the window, its Save and its download, and the exception report, under the
 // German locale. It runs only when the parent starts it.
 TEST(ReasonLanguageChild, SaveDownloadAndTheReportGiveTheReasonInEnglish) {
-    const char* german = std::getenv(kChildVariable);
-    if (german == nullptr) {
+    const char* skipped = std::getenv(kChildVariable);
+    if (skipped == nullptr) {
         GTEST_SKIP() << "run by ReasonLanguageTest in a process of its own";
     }
-    // The system does speak German here: a reason taken from it as it stands would show.
-    ASSERT_EQ(std::string(::strerror(ENOENT)), german);
+    // The locale is in effect, and the system speaks German in it: a reason taken from it as
+    // it stands would show. Otherwise the parent is told why the test cannot run.
+    const char* messages = ::setlocale(LC_MESSAGES, nullptr);
+    const std::string german = ::strerror(ENOENT);
+    std::string why;
+    if (messages == nullptr || std::string(messages) != kGerman) {
+        why = "the German locale made here is not taken (the messages' locale is " +
+              std::string(messages != nullptr ? messages : "none") + ")";
+    } else if (german == "No such file or directory") {
+        why =
+            "the system's German messages are not installed (libc-l10n), so its reasons "
+            "are English in any locale";
+    }
+    if (!why.empty()) {
+        std::ofstream(skipped) << why;
+        GTEST_SKIP() << why;
+    }
     ASSERT_EQ(std::generic_category().message(ENOENT), german);
 
     WindowDriver d;
