@@ -41,7 +41,7 @@ class TOutputTarget {
     TWriteMode mode_ = TWriteMode::Replace;
     int descriptor_ = -1;
     std::string target_;     // the file that is replaced: the name with its links followed
-    std::string temporary_;  // Replace: the new file beside it
+    std::string temporary_;  // Replace: the new file beside it, hidden (".name.XXXXXX")
     bool emptied_ = false;   // EmptyFirst: the file was emptied
 };
 
