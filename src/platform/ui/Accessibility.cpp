@@ -191,11 +191,20 @@ class TextChangeBatch : public QObject {
         if (app == nullptr) {
             return nullptr;
         }
+        // Asked at every caption change, several times for each chunk of a reply: the one
+        // found last is taken while the application object still owns it, as a look
+        // through that object's children each time cost a scan of big pages a third of
+        // its time with the accessibility bus on.
+        static QPointer<TextChangeBatch> found;
+        if (found != nullptr && found->parent() == app) {
+            return found;
+        }
         auto* batch = static_cast<TextChangeBatch*>(
             app->findChild<QObject*>(kBatchName, Qt::FindDirectChildrenOnly));
         if (batch == nullptr && create) {
             batch = new TextChangeBatch(app);
         }
+        found = batch;
         return batch;
     }
 
