@@ -4,9 +4,14 @@
 // check that waits for a server that never answers. Prints each goal with met or missed.
 // --accented=1 gives the big pages a search text with an accented letter, typed as UTF-8,
 // whose Latin-1 form ends each page: every chunk is searched for both forms.
+// --named=N scans N lines by host name as well (four names in a hosts file of the
+// benchmark's own), beside the plain loop that looks every line's name up.
+// --repeat=N scans one list of --repeat-lines lines N times and prints the resident memory
+// after each scan: it must stay flat.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
-//                 [--big=200] [--big-kib=64] [--accented=1]
+//                 [--big=200] [--big-kib=64] [--accented=1] [--named=2000]
+//                 [--repeat=20] [--repeat-lines=100000]
 //                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
 #include <QAccessible>
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,7 @@
 #include "support/Options.h"
 #include "support/Pattern.h"
 #include "support/PlainClient.h"
+#include "support/PrivateHosts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -41,6 +48,9 @@ using namespace bench;
 
 const std::vector<std::string> kAddresses{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
 const std::string kSilentAddress = "127.0.0.9";
+// The same four servers by name, as a hosts file lists them.
+const std::vector<std::string> kNames{"www.tarvolin-bench.test", "news.tarvolin-bench.test",
+                                      "shop.tarvolin-bench.test", "mail.tarvolin-bench.test"};
 // Not in the page: every check reads the reply to its end, as most checks of a list do.
 const char* const kNeedle = "tarvolin-bench-needle";
 // The same with an accented letter: as typed (UTF-8), and as a Latin-1 page holds it.
@@ -131,7 +141,21 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    // The server process is forked before the application object starts any thread.
+    // The hosts file and the server process come before the application object starts
+    // any thread.
+    const int namedUrls = Option(argc, argv, "named", 0);
+    std::vector<std::pair<std::string, std::string>> hostEntries;
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        hostEntries.emplace_back(kNames[i], kAddresses[i]);
+    }
+    std::optional<PrivateHosts> hosts;
+    if (namedUrls > 0) {
+        hosts.emplace(hostEntries);
+        if (!hosts->Ready()) {
+            Fail("the named list: " + hosts->Why());
+            return 1;
+        }
+    }
     ServerSetup setup;
     setup.pageAddresses = kAddresses;
     setup.silentAddresses = {kSilentAddress};
@@ -331,6 +355,90 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The list by host name: the window, and the plain loop that looks each line up.
+    Series namedWindow{"window (findbuttClick)", {}, {}};
+    Series namedPlain{"plain loop, gethostbyname every line", {}, {}};
+    if (namedUrls > 0 && runWindow && runPlain && !failed) {
+        std::vector<Target> named;
+        std::vector<std::string> namedLines;
+        for (int i = 0; i < namedUrls; ++i) {
+            const Target t{kNames[static_cast<std::size_t>(i) % kNames.size()],
+                           "/page/" + std::to_string(i)};
+            named.push_back(t);
+            namedLines.push_back(t.Url());
+        }
+        w->FileBox->Assign(namedLines);
+        w->SearchText->setText(QString::fromLatin1(kNeedle));
+        const double perNamed = 1.0 / namedUrls;
+        for (int round = 0; round <= rounds && !failed; ++round) {
+            std::uint64_t served = server.Served();
+            double t0 = WallSeconds();
+            double c0 = ProcessCpuSeconds();
+            TraceMark("named-begin");
+            w->findbuttClick(w->findbutt);
+            TraceMark("named-end");
+            double wall = WallSeconds() - t0;
+            double cpu = ProcessCpuSeconds() - c0;
+            if (w->ListBox1->Count() != namedUrls) {
+                Fail("the named scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
+            }
+            for (int i = 0; i < w->ListBox1->Count(); ++i) {
+                if (w->ListBox1->Object(i) != w->pCross->Picture()) {
+                    Fail("named line " + std::to_string(i) + " is not crossed");
+                    break;
+                }
+            }
+            if (!server.WaitServed(served + static_cast<std::uint64_t>(namedUrls))) {
+                Fail("the server served " + std::to_string(server.Served() - served) +
+                     " of the named scan's requests");
+            }
+            if (round > 0) {
+                namedWindow.wall.push_back(wall * perNamed);
+                namedWindow.cpu.push_back(cpu * perNamed);
+            }
+            served = server.Served();
+            t0 = WallSeconds();
+            c0 = ProcessCpuSeconds();
+            for (const Target& t : named) {
+                const Fetched f = PlainFetch(t.address, t.path, nullptr);
+                if (!f.ok || f.bytes != setup.page.size()) {
+                    Fail("plain fetch of " + t.Url() + ": " + f.error);
+                    break;
+                }
+            }
+            wall = WallSeconds() - t0;
+            cpu = ProcessCpuSeconds() - c0;
+            server.WaitServed(served + static_cast<std::uint64_t>(namedUrls));
+            if (round > 0) {
+                namedPlain.wall.push_back(wall * perNamed);
+                namedPlain.cpu.push_back(cpu * perNamed);
+            }
+        }
+    }
+
+    // The same long list scanned again and again: what a scan leaves behind must not grow.
+    const int repeats = Option(argc, argv, "repeat", 0);
+    const int repeatLines = Option(argc, argv, "repeat-lines", 100000);
+    std::vector<long> residentAfter;
+    if (repeats > 0 && runWindow && !failed) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < repeatLines; ++i) {
+            lines.push_back("http://" + kAddresses[static_cast<std::size_t>(i) % kAddresses.size()] +
+                            "/page/" + std::to_string(i));
+        }
+        w->FileBox->Assign(lines);
+        w->SearchText->setText(QString::fromLatin1(kNeedle));
+        for (int scan = 0; scan < repeats && !failed; ++scan) {
+            w->findbuttClick(w->findbutt);
+            app.processEvents();
+            if (w->ListBox1->Count() != repeatLines) {
+                Fail("the repeated scan listed " + std::to_string(w->ListBox1->Count()) +
+                     " lines");
+            }
+            residentAfter.push_back(StatusKiB("VmRSS"));
+        }
+    }
+
     // The waiting check: connected, request sent, and the server says nothing until the
     // socket component's time-out ends the session. No question box: errors are quiet.
     double silentWall = 0;
@@ -374,6 +482,21 @@ int main(int argc, char** argv) {
         PrintSeries(bigWindow, Median(bigPlain.wall));
         PrintSeries(bigPlain, Median(bigPlain.wall));
     }
+    if (!namedWindow.wall.empty()) {
+        std::printf("scan of %d URLs by host name (%zu names in a hosts file), %zu-byte page; "
+                    "median of %d rounds\n",
+                    namedUrls, kNames.size(), setup.page.size(), rounds);
+        PrintSeries(namedWindow, Median(namedPlain.wall));
+        PrintSeries(namedPlain, Median(namedPlain.wall));
+    }
+    if (!residentAfter.empty()) {
+        std::printf("%zu scans of the same %d-line list, resident memory after each, KiB:",
+                    residentAfter.size(), repeatLines);
+        for (const long kib : residentAfter) {
+            std::printf(" %ld", kib);
+        }
+        std::printf("\n");
+    }
     if (!window.wall.empty() && !plain.wall.empty()) {
         // With the accessibility bus on, the bridge's own work is allowed a little more.
         const bool bus = QAccessible::isActive();
@@ -383,10 +506,27 @@ int main(int argc, char** argv) {
         PrintGoal("scan of " + std::to_string(urls) + " tiny pages, processor time" + where,
                   Median(window.cpu) / Median(plain.cpu), 1.3);
     }
+    if (!namedWindow.wall.empty()) {
+        const std::string where = QAccessible::isActive() ? ", the bus on" : "";
+        PrintGoal("scan of " + std::to_string(namedUrls) + " pages by host name, wall time" + where,
+                  Median(namedWindow.wall) / Median(namedPlain.wall), 1.1);
+        PrintGoal("scan of " + std::to_string(namedUrls) + " pages by host name, processor time" +
+                      where,
+                  Median(namedWindow.cpu) / Median(namedPlain.cpu), 1.1);
+    }
     if (!bigWindow.wall.empty()) {
         PrintGoal("scan of " + std::to_string(bigUrls) + " pages of " + std::to_string(bigKiB) +
                       " KiB, wall time",
                   Median(bigWindow.wall) / Median(bigPlain.wall), 1.1);
+    }
+    if (residentAfter.size() >= 2) {
+        // The first scan makes what every scan reuses; from then on nothing may pile up.
+        const long growth = residentAfter.back() - residentAfter.front();
+        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB  %s\n",
+                    ("memory flat over " + std::to_string(residentAfter.size()) +
+                     " scans, the last against the first")
+                        .c_str(),
+                    growth, growth <= 1024 ? "met" : "missed");
     }
     if (runSilent) {
         std::printf(
