@@ -423,8 +423,9 @@ int main(int argc, char** argv) {
     if (repeats > 0 && runWindow && !failed) {
         std::vector<std::string> lines;
         for (int i = 0; i < repeatLines; ++i) {
-            lines.push_back("http://" + kAddresses[static_cast<std::size_t>(i) % kAddresses.size()] +
-                            "/page/" + std::to_string(i));
+            lines.push_back("http://" +
+                            kAddresses[static_cast<std::size_t>(i) % kAddresses.size()] + "/page/" +
+                            std::to_string(i));
         }
         w->FileBox->Assign(lines);
         w->SearchText->setText(QString::fromLatin1(kNeedle));
@@ -432,8 +433,7 @@ int main(int argc, char** argv) {
             w->findbuttClick(w->findbutt);
             app.processEvents();
             if (w->ListBox1->Count() != repeatLines) {
-                Fail("the repeated scan listed " + std::to_string(w->ListBox1->Count()) +
-                     " lines");
+                Fail("the repeated scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
             }
             residentAfter.push_back(StatusKiB("VmRSS"));
         }
@@ -483,9 +483,10 @@ int main(int argc, char** argv) {
         PrintSeries(bigPlain, Median(bigPlain.wall));
     }
     if (!namedWindow.wall.empty()) {
-        std::printf("scan of %d URLs by host name (%zu names in a hosts file), %zu-byte page; "
-                    "median of %d rounds\n",
-                    namedUrls, kNames.size(), setup.page.size(), rounds);
+        std::printf(
+            "scan of %d URLs by host name (%zu names in a hosts file), %zu-byte page; "
+            "median of %d rounds\n",
+            namedUrls, kNames.size(), setup.page.size(), rounds);
         PrintSeries(namedWindow, Median(namedPlain.wall));
         PrintSeries(namedPlain, Median(namedPlain.wall));
     }
@@ -510,9 +511,9 @@ int main(int argc, char** argv) {
         const std::string where = QAccessible::isActive() ? ", the bus on" : "";
         PrintGoal("scan of " + std::to_string(namedUrls) + " pages by host name, wall time" + where,
                   Median(namedWindow.wall) / Median(namedPlain.wall), 1.1);
-        PrintGoal("scan of " + std::to_string(namedUrls) + " pages by host name, processor time" +
-                      where,
-                  Median(namedWindow.cpu) / Median(namedPlain.cpu), 1.1);
+        PrintGoal(
+            "scan of " + std::to_string(namedUrls) + " pages by host name, processor time" + where,
+            Median(namedWindow.cpu) / Median(namedPlain.cpu), 1.1);
     }
     if (!bigWindow.wall.empty()) {
         PrintGoal("scan of " + std::to_string(bigUrls) + " pages of " + std::to_string(bigKiB) +

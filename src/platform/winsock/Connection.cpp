@@ -262,8 +262,7 @@ int Connection::Shutdown(int how) {
     // followed at once by the reset of an abortive close. Held back, the FIN is sent only
     // when no such close follows. Only where a loop runs that tells it before it sleeps,
     // and on a connection that is not known to be broken, where the kernel says ENOTCONN.
-    if (how == SD_BOTH && BlockingHook::CanDispatch() && streamError_ == 0 &&
-        !HasFailed(stream_)) {
+    if (how == SD_BOTH && BlockingHook::CanDispatch() && streamError_ == 0 && !HasFailed(stream_)) {
         shutdownHeld_ = true;
         recvShut_ = true;
         sendShut_ = true;

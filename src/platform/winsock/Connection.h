@@ -76,7 +76,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     int connectError_ = 0;
     bool sendShut_ = false;
     bool recvShut_ = false;
-    bool shutdownHeld_ = false;  // a shutdown of both directions not yet told to the kernel
+    bool shutdownHeld_ = false;   // a shutdown of both directions not yet told to the kernel
     bool abortiveClose_ = false;  // the linger is set to reset the connection at its close
 
     ReadBuffer buffer_;

@@ -56,8 +56,7 @@ LimitReading lastReading;  // sockets are opened on the GUI thread only
 
 bool SocketInReserve(int fd) {
     LimitReading& r = lastReading;
-    if (r.known && fd <= r.highest && ++r.uses < kLimitReadEvery &&
-        !InReserveUnder(fd, r.limit)) {
+    if (r.known && fd <= r.highest && ++r.uses < kLimitReadEvery && !InReserveUnder(fd, r.limit)) {
         return false;
     }
     r.known = true;
