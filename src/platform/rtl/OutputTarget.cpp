@@ -190,6 +190,11 @@ int TOutputTarget::Write(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    // The new file is flushed before it takes the old one's place: its pages go to the
+    // disk while the rest arrives, not all of them at that flush.
+    if (mode_ == TWriteMode::Replace) {
+        calls.StartWriteback(descriptor_);
+    }
     return 0;
 }
 

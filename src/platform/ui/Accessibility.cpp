@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListBoxAccessible.h"
@@ -209,7 +210,12 @@ class TextChangeBatch : public QObject {
     }
 
     void Add(QWidget* control) {
-        if (!pending_.contains(control)) {
+        // Compared as plain pointers: a guarded one made for each comparison costs more
+        // than the rest of a caption change.
+        const bool pending =
+            std::any_of(pending_.cbegin(), pending_.cend(),
+                        [control](const QPointer<QWidget>& p) { return p == control; });
+        if (!pending) {
             pending_.append(control);
         }
         if (!timer_.isActive()) {
