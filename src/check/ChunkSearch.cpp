@@ -1,6 +1,7 @@
 #include "check/ChunkSearch.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::string AsciiUpper(std::string_view text) {
     std::string upper(text);
@@ -61,6 +62,7 @@ bool SameUpper(const std::string& upper, std::string_view text) {
 
 ChunkSearch::ChunkSearch(std::string_view needle)
     : needle_(AsciiUpper(needle)), latin1_(Latin1Form(needle_)), shared_(Shared(needle_, latin1_)) {
+    PrepareSkips();
     // Room for the kept bytes and one chunk as the socket delivers it, so that feeding such
     // chunks never allocates.
     window_.reserve(Kept() + kChunk);
@@ -84,6 +86,7 @@ void ChunkSearch::SetNeedle(std::string_view needle) {
     needle_ = AsciiUpper(needle);
     latin1_ = Latin1Form(needle_);
     shared_ = Shared(needle_, latin1_);
+    PrepareSkips();
     keptSearched_ = false;
     window_.reserve(Kept() + kChunk);
     Trim();
@@ -115,7 +118,7 @@ bool ChunkSearch::Finds(std::size_t start) const {
     // not yet searched begins here or later.
     const std::size_t from = start >= needle_.size() - 1 ? start - (needle_.size() - 1) : 0;
     if (latin1_.empty()) {
-        return window_.find(needle_, from) != std::string::npos;
+        return FindsNeedleFrom(from);
     }
     // Both forms begin alike up to the first accented letter: one pass looks for that
     // beginning, and each place it is found is compared with both forms.
@@ -138,6 +141,36 @@ bool ChunkSearch::Finds(std::size_t start) const {
 void ChunkSearch::Reset() {
     window_.clear();
     found_ = false;
+}
+
+// Horspool's search: each place is compared from its last byte on, and the place moves on
+// as far as that byte allows. A page's text holds the first letter of most search texts on
+// almost every line, where a search that starts with it stops each time; the table of how
+// far each byte moves comes with the text.
+void ChunkSearch::PrepareSkips() {
+    const std::size_t n = needle_.size();
+    // A shorter move than the text allows is always safe: the table's moves stop at 255.
+    auto move = [](std::size_t by) {
+        return static_cast<std::uint8_t>(std::min<std::size_t>(by, 255));
+    };
+    skip_.fill(move(n));
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        skip_[static_cast<unsigned char>(needle_[i])] = move(n - 1 - i);
+    }
+}
+
+bool ChunkSearch::FindsNeedleFrom(std::size_t from) const {
+    const std::size_t n = needle_.size();
+    const char* const window = window_.data();
+    const char last = needle_[n - 1];
+    for (std::size_t at = from; at + n <= window_.size();) {
+        const char end = window[at + n - 1];
+        if (end == last && std::memcmp(window + at, needle_.data(), n - 1) == 0) {
+            return true;
+        }
+        at += skip_[static_cast<unsigned char>(end)];
+    }
+    return false;
 }
 
 void ChunkSearch::Trim() {

@@ -19,7 +19,9 @@
 // kept bytes and in everything fed after the change, as if it had been the text all along
 // for that stretch of the reply. A longer new text is looked for in the kept bytes that there
 // are.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -67,10 +69,14 @@ class ChunkSearch {
     // Whether either form of the text ends in the window after `start`, the first byte not
     // yet searched for the present text.
     bool Finds(std::size_t start) const;
+    // The search for the text in its one form, from `from` on, and the table it moves by.
+    bool FindsNeedleFrom(std::size_t from) const;
+    void PrepareSkips();
 
     std::string needle_;
     std::string latin1_;      // the needle's Latin-1 form, upper-cased; empty when none
     std::size_t shared_ = 0;  // the bytes both forms begin with alike
+    std::array<std::uint8_t, 256> skip_{};  // how far a byte moves the search (Horspool)
     std::u16string source_;
     bool haveSource_ = false;
     std::string window_;  // the kept bytes, then the current chunk; upper-cased
