@@ -7,7 +7,7 @@
 // --named=N scans N lines by host name as well (four names in a hosts file of the
 // benchmark's own), beside the plain loop that looks every line's name up.
 // --repeat=N scans one list of --repeat-lines lines N times and prints the resident memory
-// after each scan: it must stay flat.
+// (and what malloc holds in use) after each scan: from the second scan on it must stay flat.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
 //                 [--big=200] [--big-kib=64] [--accented=1] [--named=2000]
@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -319,7 +321,9 @@ int main(int argc, char** argv) {
         for (int round = 0; round <= rounds && !failed; ++round) {
             double t0 = WallSeconds();
             double c0 = ProcessCpuSeconds();
+            TraceMark("big-begin");
             w->findbuttClick(w->findbutt);
+            TraceMark("big-end");
             double wall = WallSeconds() - t0;
             double cpu = ProcessCpuSeconds() - c0;
             if (w->ListBox1->Count() != bigUrls) {
@@ -420,6 +424,7 @@ int main(int argc, char** argv) {
     const int repeats = Option(argc, argv, "repeat", 0);
     const int repeatLines = Option(argc, argv, "repeat-lines", 100000);
     std::vector<long> residentAfter;
+    std::vector<long> heapAfter;  // what malloc has handed out and not had back
     if (repeats > 0 && runWindow && !failed) {
         std::vector<std::string> lines;
         for (int i = 0; i < repeatLines; ++i) {
@@ -436,6 +441,7 @@ int main(int argc, char** argv) {
                 Fail("the repeated scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
             }
             residentAfter.push_back(StatusKiB("VmRSS"));
+            heapAfter.push_back(static_cast<long>(::mallinfo2().uordblks / 1024));
         }
     }
 
@@ -496,16 +502,19 @@ int main(int argc, char** argv) {
         for (const long kib : residentAfter) {
             std::printf(" %ld", kib);
         }
+        std::printf("\n  of it in use by malloc's blocks, KiB:");
+        for (const long kib : heapAfter) {
+            std::printf(" %ld", kib);
+        }
         std::printf("\n");
     }
     if (!window.wall.empty() && !plain.wall.empty()) {
-        // With the accessibility bus on, the bridge's own work is allowed a little more.
-        const bool bus = QAccessible::isActive();
-        const std::string where = bus ? ", the bus on" : "";
-        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, wall time" + where,
-                  Median(window.wall) / yardstick, bus ? 1.15 : 1.1);
-        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, processor time" + where,
-                  Median(window.cpu) / Median(plain.cpu), 1.3);
+        const std::string where = QAccessible::isActive() ? ", the bus on" : "";
+        PrintGoal("scan of " + std::to_string(urls) + " tiny pages by address, wall time" + where,
+                  Median(window.wall) / yardstick, 1.05);
+        PrintGoal(
+            "scan of " + std::to_string(urls) + " tiny pages by address, processor time" + where,
+            Median(window.cpu) / Median(plain.cpu), 1.15);
     }
     if (!namedWindow.wall.empty()) {
         const std::string where = QAccessible::isActive() ? ", the bus on" : "";
@@ -516,18 +525,24 @@ int main(int argc, char** argv) {
             Median(namedWindow.cpu) / Median(namedPlain.cpu), 1.1);
     }
     if (!bigWindow.wall.empty()) {
+        const std::string where = QAccessible::isActive() ? ", the bus on" : "";
         PrintGoal("scan of " + std::to_string(bigUrls) + " pages of " + std::to_string(bigKiB) +
-                      " KiB, wall time",
-                  Median(bigWindow.wall) / Median(bigPlain.wall), 1.1);
+                      " KiB, wall time" + where,
+                  Median(bigWindow.wall) / Median(bigPlain.wall), 0.65);
+        std::printf("  (processor time %.2f times the plain loop's)\n",
+                    Median(bigWindow.cpu) / Median(bigPlain.cpu));
     }
-    if (residentAfter.size() >= 2) {
-        // The first scan makes what every scan reuses; from then on nothing may pile up.
-        const long growth = residentAfter.back() - residentAfter.front();
-        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB  %s\n",
-                    ("memory flat over " + std::to_string(residentAfter.size()) +
-                     " scans, the last against the first")
+    if (residentAfter.size() >= 3) {
+        // The first two scans make what every later one reuses (the second holds the
+        // results of a whole list while the first one's have just gone); from then on
+        // nothing may pile up.
+        const long growth = residentAfter.back() - residentAfter[1];
+        const long heap = heapAfter.back() - heapAfter[1];
+        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB (in use %+ld KiB)  %s\n",
+                    ("resident memory over " + std::to_string(residentAfter.size() - 2) +
+                     " more scans after the second")
                         .c_str(),
-                    growth, growth <= 1024 ? "met" : "missed");
+                    growth, heap, growth <= 1024 && heap <= 1024 ? "met" : "missed");
     }
     if (runSilent) {
         std::printf(
