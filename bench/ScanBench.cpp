@@ -7,18 +7,17 @@
 // --named=N scans N lines by host name as well (four names in a hosts file of the
 // benchmark's own), beside the plain loop that looks every line's name up.
 // --repeat=N scans one list of --repeat-lines lines N times and prints the resident memory
-// (and what malloc holds in use) after each scan: from the second scan on it must stay flat.
+// and what malloc holds in use after each scan: neither may pile up.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
 //                 [--big=200] [--big-kib=64] [--accented=1] [--named=2000]
 //                 [--repeat=20] [--repeat-lines=100000]
 //                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
+#include <malloc.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -441,7 +440,10 @@ int main(int argc, char** argv) {
                 Fail("the repeated scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
             }
             residentAfter.push_back(StatusKiB("VmRSS"));
-            heapAfter.push_back(static_cast<long>(::mallinfo2().uordblks / 1024));
+            // Blocks of the heap and blocks of their own mapping alike: malloc gives large
+            // ones a mapping until one is freed, and takes them from the heap after that.
+            const struct mallinfo2 heap = ::mallinfo2();
+            heapAfter.push_back(static_cast<long>((heap.uordblks + heap.hblkhd) / 1024));
         }
     }
 
@@ -502,7 +504,7 @@ int main(int argc, char** argv) {
         for (const long kib : residentAfter) {
             std::printf(" %ld", kib);
         }
-        std::printf("\n  of it in use by malloc's blocks, KiB:");
+        std::printf("\n  in use by malloc (its heap and its own mappings), KiB:");
         for (const long kib : heapAfter) {
             std::printf(" %ld", kib);
         }
@@ -532,17 +534,21 @@ int main(int argc, char** argv) {
         std::printf("  (processor time %.2f times the plain loop's)\n",
                     Median(bigWindow.cpu) / Median(bigPlain.cpu));
     }
-    if (residentAfter.size() >= 3) {
-        // The first two scans make what every later one reuses (the second holds the
-        // results of a whole list while the first one's have just gone); from then on
-        // nothing may pile up.
-        const long growth = residentAfter.back() - residentAfter[1];
-        const long heap = heapAfter.back() - heapAfter[1];
-        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB (in use %+ld KiB)  %s\n",
-                    ("resident memory over " + std::to_string(residentAfter.size() - 2) +
-                     " more scans after the second")
+    if (residentAfter.size() >= 12) {
+        // What malloc holds in use must not grow from one scan to the next. The resident
+        // size steps up over the first scans: malloc gives a large block a mapping of its
+        // own until one such block is freed, and from then on takes blocks of that size
+        // from its heap, whose pages stay; after that it must stay where it is.
+        const long used = heapAfter.back() - heapAfter.front();
+        const long lastTen = residentAfter.back() - residentAfter[residentAfter.size() - 11];
+        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB  %s\n",
+                    ("memory in use, after scan " + std::to_string(residentAfter.size()) +
+                     " against after the first")
                         .c_str(),
-                    growth, heap, growth <= 1024 && heap <= 1024 ? "met" : "missed");
+                    used, used <= 1024 ? "met" : "missed");
+        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB  %s\n",
+                    "resident memory over the last ten scans", lastTen,
+                    lastTen <= 1024 ? "met" : "missed");
     }
     if (runSilent) {
         std::printf(
