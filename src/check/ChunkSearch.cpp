@@ -165,7 +165,8 @@ bool ChunkSearch::FindsNeedleFrom(std::size_t from) const {
     const char last = needle_[n - 1];
     for (std::size_t at = from; at + n <= window_.size();) {
         const char end = window[at + n - 1];
-        if (end == last && std::memcmp(window + at, needle_.data(), n - 1) == 0) {
+        if (end == last && window[at] == needle_[0] &&
+            std::memcmp(window + at, needle_.data(), n - 1) == 0) {
             return true;
         }
         at += skip_[static_cast<unsigned char>(end)];
