@@ -300,62 +300,78 @@ int main(int argc, char** argv) {
         curlEach.wall.push_back(Median(each));
     }
 
-    // Big pages: every chunk is searched, the find comes with the last one.
-    Series bigWindow{"window (findbuttClick)", {}, {}};
-    Series bigPlain{"plain blocking loop, 255-byte reads", {}, {}};
-    if (bigUrls > 0 && runWindow && runPlain && !failed) {
-        std::vector<Target> big;
-        std::vector<std::string> bigLines;
-        for (int i = 0; i < bigUrls; ++i) {
-            const Target t{kAddresses[static_cast<std::size_t>(i) % kAddresses.size()],
-                           "/big/" + std::to_string(i)};
-            big.push_back(t);
-            bigLines.push_back(t.Url());
+    // A list scanned by the window and fetched by the plain loop, in turn, round by round:
+    // every line must get `mark`, and every reply of the plain loop be `pageSize` bytes.
+    auto inTurn = [&](const std::vector<Target>& list, const QString& needle, const TPicture* mark,
+                      std::size_t pageSize, const std::string& what, Series& byWindow,
+                      Series& byPlain) {
+        std::vector<std::string> lines;
+        for (const Target& t : list) {
+            lines.push_back(t.Url());
         }
         // The list as Open would leave it; Open itself was measured with the first list.
-        w->FileBox->Assign(bigLines);
-        w->SearchText->setText(accented ? QString::fromUtf8(kAccentedNeedle)
-                                        : QString::fromLatin1(kNeedle));
-        const double perBig = 1.0 / bigUrls;
+        w->FileBox->Assign(lines);
+        w->SearchText->setText(needle);
+        const double perUrl = 1.0 / static_cast<double>(list.size());
+        const auto count = static_cast<std::uint64_t>(list.size());
         for (int round = 0; round <= rounds && !failed; ++round) {
+            std::uint64_t served = server.Served();
             double t0 = WallSeconds();
             double c0 = ProcessCpuSeconds();
-            TraceMark("big-begin");
+            TraceMark((what + "-begin").c_str());
             w->findbuttClick(w->findbutt);
-            TraceMark("big-end");
+            TraceMark((what + "-end").c_str());
             double wall = WallSeconds() - t0;
             double cpu = ProcessCpuSeconds() - c0;
-            if (w->ListBox1->Count() != bigUrls) {
-                Fail("the big scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
+            if (w->ListBox1->Count() != static_cast<int>(list.size())) {
+                Fail("the " + what + " scan listed " + std::to_string(w->ListBox1->Count()) +
+                     " lines");
             }
             for (int i = 0; i < w->ListBox1->Count(); ++i) {
-                if (w->ListBox1->Object(i) != w->Ptick->Picture()) {
-                    Fail("big line " + std::to_string(i) + " is not ticked");
+                if (w->ListBox1->Object(i) != mark) {
+                    Fail(what + " line " + std::to_string(i) + " has the other mark");
                     break;
                 }
             }
-            if (round > 0) {
-                bigWindow.wall.push_back(wall * perBig);
-                bigWindow.cpu.push_back(cpu * perBig);
+            if (!server.WaitServed(served + count)) {
+                Fail("the server served " + std::to_string(server.Served() - served) + " of the " +
+                     what + " scan's requests");
             }
-            const std::uint64_t served = server.Served();
+            if (round > 0) {
+                byWindow.wall.push_back(wall * perUrl);
+                byWindow.cpu.push_back(cpu * perUrl);
+            }
+            served = server.Served();
             t0 = WallSeconds();
             c0 = ProcessCpuSeconds();
-            for (const Target& t : big) {
+            for (const Target& t : list) {
                 const Fetched f = PlainFetch(t.address, t.path, nullptr);
-                if (!f.ok || f.bytes != setup.bigPage.size()) {
+                if (!f.ok || f.bytes != pageSize) {
                     Fail("plain fetch of " + t.Url() + ": " + f.error);
                     break;
                 }
             }
             wall = WallSeconds() - t0;
             cpu = ProcessCpuSeconds() - c0;
-            server.WaitServed(served + static_cast<std::uint64_t>(bigUrls));
+            server.WaitServed(served + count);
             if (round > 0) {
-                bigPlain.wall.push_back(wall * perBig);
-                bigPlain.cpu.push_back(cpu * perBig);
+                byPlain.wall.push_back(wall * perUrl);
+                byPlain.cpu.push_back(cpu * perUrl);
             }
         }
+    };
+
+    // Big pages: every chunk is searched, the find comes with the last one.
+    Series bigWindow{"window (findbuttClick)", {}, {}};
+    Series bigPlain{"plain blocking loop, 255-byte reads", {}, {}};
+    if (bigUrls > 0 && runWindow && runPlain && !failed) {
+        std::vector<Target> big;
+        for (int i = 0; i < bigUrls; ++i) {
+            big.push_back({kAddresses[static_cast<std::size_t>(i) % kAddresses.size()],
+                           "/big/" + std::to_string(i)});
+        }
+        inTurn(big, accented ? QString::fromUtf8(kAccentedNeedle) : QString::fromLatin1(kNeedle),
+               w->Ptick->Picture(), setup.bigPage.size(), "big", bigWindow, bigPlain);
     }
 
     // The list by host name: the window, and the plain loop that looks each line up.
@@ -363,60 +379,12 @@ int main(int argc, char** argv) {
     Series namedPlain{"plain loop, gethostbyname every line", {}, {}};
     if (namedUrls > 0 && runWindow && runPlain && !failed) {
         std::vector<Target> named;
-        std::vector<std::string> namedLines;
         for (int i = 0; i < namedUrls; ++i) {
-            const Target t{kNames[static_cast<std::size_t>(i) % kNames.size()],
-                           "/page/" + std::to_string(i)};
-            named.push_back(t);
-            namedLines.push_back(t.Url());
+            named.push_back({kNames[static_cast<std::size_t>(i) % kNames.size()],
+                             "/page/" + std::to_string(i)});
         }
-        w->FileBox->Assign(namedLines);
-        w->SearchText->setText(QString::fromLatin1(kNeedle));
-        const double perNamed = 1.0 / namedUrls;
-        for (int round = 0; round <= rounds && !failed; ++round) {
-            std::uint64_t served = server.Served();
-            double t0 = WallSeconds();
-            double c0 = ProcessCpuSeconds();
-            TraceMark("named-begin");
-            w->findbuttClick(w->findbutt);
-            TraceMark("named-end");
-            double wall = WallSeconds() - t0;
-            double cpu = ProcessCpuSeconds() - c0;
-            if (w->ListBox1->Count() != namedUrls) {
-                Fail("the named scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
-            }
-            for (int i = 0; i < w->ListBox1->Count(); ++i) {
-                if (w->ListBox1->Object(i) != w->pCross->Picture()) {
-                    Fail("named line " + std::to_string(i) + " is not crossed");
-                    break;
-                }
-            }
-            if (!server.WaitServed(served + static_cast<std::uint64_t>(namedUrls))) {
-                Fail("the server served " + std::to_string(server.Served() - served) +
-                     " of the named scan's requests");
-            }
-            if (round > 0) {
-                namedWindow.wall.push_back(wall * perNamed);
-                namedWindow.cpu.push_back(cpu * perNamed);
-            }
-            served = server.Served();
-            t0 = WallSeconds();
-            c0 = ProcessCpuSeconds();
-            for (const Target& t : named) {
-                const Fetched f = PlainFetch(t.address, t.path, nullptr);
-                if (!f.ok || f.bytes != setup.page.size()) {
-                    Fail("plain fetch of " + t.Url() + ": " + f.error);
-                    break;
-                }
-            }
-            wall = WallSeconds() - t0;
-            cpu = ProcessCpuSeconds() - c0;
-            server.WaitServed(served + static_cast<std::uint64_t>(namedUrls));
-            if (round > 0) {
-                namedPlain.wall.push_back(wall * perNamed);
-                namedPlain.cpu.push_back(cpu * perNamed);
-            }
-        }
+        inTurn(named, QString::fromLatin1(kNeedle), w->pCross->Picture(), setup.page.size(),
+               "named", namedWindow, namedPlain);
     }
 
     // The same long list scanned again and again: what a scan leaves behind must not grow.
