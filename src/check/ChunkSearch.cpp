@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 std::string AsciiUpper(std::string_view text) {
     std::string upper(text);
@@ -164,6 +165,7 @@ void ChunkSearch::Encode() {
     shared_ = Shared(needle_, single_);
     const auto last = single_.empty() ? 0 : static_cast<unsigned char>(single_.back());
     singleEndsInLead_ = last >= 0xC2 && last <= 0xF4;
+    PrepareSkips();
 }
 
 std::size_t ChunkSearch::Kept() const {
@@ -244,7 +246,7 @@ bool ChunkSearch::Finds(std::size_t start) {
     }
     const std::size_t from = FirstReaching(start, needle_.size());
     if (single_.empty()) {
-        return window_.find(needle_, from) != std::string::npos;
+        return FindsNeedleFrom(from);
     }
     // The single-byte form is the shorter: its matches that reach the new bytes begin at
     // `fromSingle` or later, and `from` is the earlier of the two.
@@ -288,6 +290,37 @@ void ChunkSearch::Reset() {
     window_.clear();
     found_ = false;
     waiting_ = 0;
+}
+
+// Horspool's search: each place is compared from its last byte on, and the place moves on
+// as far as that byte allows. A page's text holds the first letter of most search texts on
+// almost every line, where a search that starts with it stops each time; the table of how
+// far each byte moves comes with the text.
+void ChunkSearch::PrepareSkips() {
+    const std::size_t n = needle_.size();
+    // A shorter move than the text allows is always safe: the table's moves stop at 255.
+    auto move = [](std::size_t by) {
+        return static_cast<std::uint8_t>(std::min<std::size_t>(by, 255));
+    };
+    skip_.fill(move(n));
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        skip_[static_cast<unsigned char>(needle_[i])] = move(n - 1 - i);
+    }
+}
+
+bool ChunkSearch::FindsNeedleFrom(std::size_t from) const {
+    const std::size_t n = needle_.size();
+    const char* const window = window_.data();
+    const char last = needle_[n - 1];
+    for (std::size_t at = from; at + n <= window_.size();) {
+        const char end = window[at + n - 1];
+        if (end == last && window[at] == needle_[0] &&
+            std::memcmp(window + at, needle_.data(), n - 1) == 0) {
+            return true;
+        }
+        at += skip_[static_cast<unsigned char>(end)];
+    }
+    return false;
 }
 
 void ChunkSearch::Trim() {

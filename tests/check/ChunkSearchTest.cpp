@@ -186,6 +186,39 @@ INSTANTIATE_TEST_SUITE_P(
                    Split("." + std::string(120, 'X') + "\xe9.", 7), 17}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
+// Every text of up to four letters from a small alphabet, against every stream of up to
+// seven letters fed in chunks of one to four bytes: found exactly when the upper-cased
+// stream holds the upper-cased text. Few letters make many near finds, where a search that
+// moves ahead too far would miss one.
+TEST(ChunkSearchTest, FindsWhatAPlainFindFindsInEveryShortStream) {
+    const std::string letters = "abA";
+    auto all = [&letters](std::size_t most) {
+        std::vector<std::string> texts{""};
+        for (std::size_t at = 0; at < texts.size(); ++at) {
+            if (texts[at].size() < most) {
+                for (const char c : letters) {
+                    texts.push_back(texts[at] + c);
+                }
+            }
+        }
+        return texts;
+    };
+    const std::vector<std::string> needles = all(4);
+    const std::vector<std::string> streams = all(7);
+    for (std::size_t n = 1; n < needles.size(); ++n) {
+        const std::string& needle = needles[n];
+        for (const std::string& stream : streams) {
+            const bool expected = AsciiUpper(stream).find(AsciiUpper(needle)) != std::string::npos;
+            const std::size_t step = 1 + (stream.size() + needle.size()) % 4;
+            ChunkSearch search(needle);
+            for (std::size_t at = 0; at < stream.size(); at += step) {
+                search.Feed(std::string_view(stream).substr(at, step));
+            }
+            ASSERT_EQ(search.Found(), expected) << needle << " in " << stream;
+        }
+    }
+}
+
 TEST(ChunkSearchTest, ResetForgetsTheBytesAndTheFind) {
     ChunkSearch search("needle");
     EXPECT_TRUE(search.Feed("a needle"));

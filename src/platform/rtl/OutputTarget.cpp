@@ -170,8 +170,16 @@ int TOutputTarget::Open(const std::string& name) {
     return 0;
 }
 
+namespace {
+
+// How much of a new file is written before the disk is set writing it out.
+constexpr std::size_t kWritebackBytes = 1024 * 1024;
+
+}  // namespace
+
 int TOutputTarget::Write(std::string_view bytes) {
     FileCalls& calls = Calls();
+    const std::size_t written = bytes.size();
     if (mode_ == TWriteMode::EmptyFirst && !emptied_ && !bytes.empty()) {
         if (calls.Ftruncate(descriptor_, 0) != 0) {
             return errno;
@@ -190,6 +198,15 @@ int TOutputTarget::Write(std::string_view bytes) {
             return EIO;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    // The new file is flushed before it takes the old one's place: its pages go to the
+    // disk while the rest arrives, a MiB at a time, not all of them at that flush.
+    if (mode_ == TWriteMode::Replace) {
+        unsent_ += written;
+        if (unsent_ >= kWritebackBytes) {
+            unsent_ = 0;
+            calls.StartWriteback(descriptor_);
+        }
     }
     return 0;
 }
