@@ -230,9 +230,9 @@ int main(int argc, char** argv) {
     if (!window.empty() && yardstick > 0) {
         const double ratio = MBps(large, Median(window)) / yardstick;
         std::printf(
-            "goal: download of %llu MiB, at least 1.00 times the stdio plain loop: %.2f  "
+            "goal: download of %llu MiB, at least 2.00 times the per-chunk write loop: %.2f  "
             "%s\n",
-            static_cast<unsigned long long>(large >> 20), ratio, ratio >= 1.0 ? "met" : "missed");
+            static_cast<unsigned long long>(large >> 20), ratio, ratio >= 2.0 ? "met" : "missed");
         // Flat: the larger page leaves the peak where the smaller one put it (a page's worth
         // of growth would be 65536 KiB).
         const long growth = hwmLarge - hwmSmall;

@@ -4,10 +4,16 @@
 // check that waits for a server that never answers. Prints each goal with met or missed.
 // --accented=1 gives the big pages a search text with an accented letter, typed as UTF-8,
 // whose Latin-1 form ends each page: every chunk is searched for both forms.
+// --named=N scans N lines by host name as well (four names in a hosts file of the
+// benchmark's own), beside the plain loop that looks every line's name up.
+// --repeat=N scans one list of --repeat-lines lines N times and prints the resident memory
+// and what malloc holds in use after each scan: neither may pile up.
 //
 //   scripts/netns build/bench/bench/bench_scan [--urls=2000] [--rounds=5] [--silent=3]
-//                 [--big=200] [--big-kib=64] [--accented=1]
+//                 [--big=200] [--big-kib=64] [--accented=1] [--named=2000]
+//                 [--repeat=20] [--repeat-lines=100000]
 //                 [--clients=window,plain,curl,silent] [--hidden=1] [--paints=1]
+#include <malloc.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,7 @@
 #include "support/Options.h"
 #include "support/Pattern.h"
 #include "support/PlainClient.h"
+#include "support/PrivateHosts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -41,6 +49,9 @@ using namespace bench;
 
 const std::vector<std::string> kAddresses{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
 const std::string kSilentAddress = "127.0.0.9";
+// The same four servers by name, as a hosts file lists them.
+const std::vector<std::string> kNames{"www.tarvolin-bench.test", "news.tarvolin-bench.test",
+                                      "shop.tarvolin-bench.test", "mail.tarvolin-bench.test"};
 // Not in the page: every check reads the reply to its end, as most checks of a list do.
 const char* const kNeedle = "tarvolin-bench-needle";
 // The same with an accented letter: as typed (UTF-8), and as a Latin-1 page holds it.
@@ -131,7 +142,21 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    // The server process is forked before the application object starts any thread.
+    // The hosts file and the server process come before the application object starts
+    // any thread.
+    const int namedUrls = Option(argc, argv, "named", 0);
+    std::vector<std::pair<std::string, std::string>> hostEntries;
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        hostEntries.emplace_back(kNames[i], kAddresses[i]);
+    }
+    std::optional<PrivateHosts> hosts;
+    if (namedUrls > 0) {
+        hosts.emplace(hostEntries);
+        if (!hosts->Ready()) {
+            Fail("the named list: " + hosts->Why());
+            return 1;
+        }
+    }
     ServerSetup setup;
     setup.pageAddresses = kAddresses;
     setup.silentAddresses = {kSilentAddress};
@@ -275,59 +300,118 @@ int main(int argc, char** argv) {
         curlEach.wall.push_back(Median(each));
     }
 
-    // Big pages: every chunk is searched, the find comes with the last one.
-    Series bigWindow{"window (findbuttClick)", {}, {}};
-    Series bigPlain{"plain blocking loop, 255-byte reads", {}, {}};
-    if (bigUrls > 0 && runWindow && runPlain && !failed) {
-        std::vector<Target> big;
-        std::vector<std::string> bigLines;
-        for (int i = 0; i < bigUrls; ++i) {
-            const Target t{kAddresses[static_cast<std::size_t>(i) % kAddresses.size()],
-                           "/big/" + std::to_string(i)};
-            big.push_back(t);
-            bigLines.push_back(t.Url());
+    // A list scanned by the window and fetched by the plain loop, in turn, round by round:
+    // every line must get `mark`, and every reply of the plain loop be `pageSize` bytes.
+    auto inTurn = [&](const std::vector<Target>& list, const QString& needle, const TPicture* mark,
+                      std::size_t pageSize, const std::string& what, Series& byWindow,
+                      Series& byPlain) {
+        std::vector<std::string> lines;
+        for (const Target& t : list) {
+            lines.push_back(t.Url());
         }
         // The list as Open would leave it; Open itself was measured with the first list.
-        w->FileBox->Assign(bigLines);
-        w->SearchText->setText(accented ? QString::fromUtf8(kAccentedNeedle)
-                                        : QString::fromLatin1(kNeedle));
-        const double perBig = 1.0 / bigUrls;
+        w->FileBox->Assign(lines);
+        w->SearchText->setText(needle);
+        const double perUrl = 1.0 / static_cast<double>(list.size());
+        const auto count = static_cast<std::uint64_t>(list.size());
         for (int round = 0; round <= rounds && !failed; ++round) {
+            std::uint64_t served = server.Served();
             double t0 = WallSeconds();
             double c0 = ProcessCpuSeconds();
+            TraceMark((what + "-begin").c_str());
             w->findbuttClick(w->findbutt);
+            TraceMark((what + "-end").c_str());
             double wall = WallSeconds() - t0;
             double cpu = ProcessCpuSeconds() - c0;
-            if (w->ListBox1->Count() != bigUrls) {
-                Fail("the big scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
+            if (w->ListBox1->Count() != static_cast<int>(list.size())) {
+                Fail("the " + what + " scan listed " + std::to_string(w->ListBox1->Count()) +
+                     " lines");
             }
             for (int i = 0; i < w->ListBox1->Count(); ++i) {
-                if (w->ListBox1->Object(i) != w->Ptick->Picture()) {
-                    Fail("big line " + std::to_string(i) + " is not ticked");
+                if (w->ListBox1->Object(i) != mark) {
+                    Fail(what + " line " + std::to_string(i) + " has the other mark");
                     break;
                 }
             }
-            if (round > 0) {
-                bigWindow.wall.push_back(wall * perBig);
-                bigWindow.cpu.push_back(cpu * perBig);
+            if (!server.WaitServed(served + count)) {
+                Fail("the server served " + std::to_string(server.Served() - served) + " of the " +
+                     what + " scan's requests");
             }
-            const std::uint64_t served = server.Served();
+            if (round > 0) {
+                byWindow.wall.push_back(wall * perUrl);
+                byWindow.cpu.push_back(cpu * perUrl);
+            }
+            served = server.Served();
             t0 = WallSeconds();
             c0 = ProcessCpuSeconds();
-            for (const Target& t : big) {
+            for (const Target& t : list) {
                 const Fetched f = PlainFetch(t.address, t.path, nullptr);
-                if (!f.ok || f.bytes != setup.bigPage.size()) {
+                if (!f.ok || f.bytes != pageSize) {
                     Fail("plain fetch of " + t.Url() + ": " + f.error);
                     break;
                 }
             }
             wall = WallSeconds() - t0;
             cpu = ProcessCpuSeconds() - c0;
-            server.WaitServed(served + static_cast<std::uint64_t>(bigUrls));
+            server.WaitServed(served + count);
             if (round > 0) {
-                bigPlain.wall.push_back(wall * perBig);
-                bigPlain.cpu.push_back(cpu * perBig);
+                byPlain.wall.push_back(wall * perUrl);
+                byPlain.cpu.push_back(cpu * perUrl);
             }
+        }
+    };
+
+    // Big pages: every chunk is searched, the find comes with the last one.
+    Series bigWindow{"window (findbuttClick)", {}, {}};
+    Series bigPlain{"plain blocking loop, 255-byte reads", {}, {}};
+    if (bigUrls > 0 && runWindow && runPlain && !failed) {
+        std::vector<Target> big;
+        for (int i = 0; i < bigUrls; ++i) {
+            big.push_back({kAddresses[static_cast<std::size_t>(i) % kAddresses.size()],
+                           "/big/" + std::to_string(i)});
+        }
+        inTurn(big, accented ? QString::fromUtf8(kAccentedNeedle) : QString::fromLatin1(kNeedle),
+               w->Ptick->Picture(), setup.bigPage.size(), "big", bigWindow, bigPlain);
+    }
+
+    // The list by host name: the window, and the plain loop that looks each line up.
+    Series namedWindow{"window (findbuttClick)", {}, {}};
+    Series namedPlain{"plain loop, gethostbyname every line", {}, {}};
+    if (namedUrls > 0 && runWindow && runPlain && !failed) {
+        std::vector<Target> named;
+        for (int i = 0; i < namedUrls; ++i) {
+            named.push_back({kNames[static_cast<std::size_t>(i) % kNames.size()],
+                             "/page/" + std::to_string(i)});
+        }
+        inTurn(named, QString::fromLatin1(kNeedle), w->pCross->Picture(), setup.page.size(),
+               "named", namedWindow, namedPlain);
+    }
+
+    // The same long list scanned again and again: what a scan leaves behind must not grow.
+    const int repeats = Option(argc, argv, "repeat", 0);
+    const int repeatLines = Option(argc, argv, "repeat-lines", 100000);
+    std::vector<long> residentAfter;
+    std::vector<long> heapAfter;  // what malloc has handed out and not had back
+    if (repeats > 0 && runWindow && !failed) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < repeatLines; ++i) {
+            lines.push_back("http://" +
+                            kAddresses[static_cast<std::size_t>(i) % kAddresses.size()] + "/page/" +
+                            std::to_string(i));
+        }
+        w->FileBox->Assign(lines);
+        w->SearchText->setText(QString::fromLatin1(kNeedle));
+        for (int scan = 0; scan < repeats && !failed; ++scan) {
+            w->findbuttClick(w->findbutt);
+            app.processEvents();
+            if (w->ListBox1->Count() != repeatLines) {
+                Fail("the repeated scan listed " + std::to_string(w->ListBox1->Count()) + " lines");
+            }
+            residentAfter.push_back(StatusKiB("VmRSS"));
+            // Blocks of the heap and blocks of their own mapping alike: malloc gives large
+            // ones a mapping until one is freed, and takes them from the heap after that.
+            const struct mallinfo2 heap = ::mallinfo2();
+            heapAfter.push_back(static_cast<long>((heap.uordblks + heap.hblkhd) / 1024));
         }
     }
 
@@ -374,19 +458,65 @@ int main(int argc, char** argv) {
         PrintSeries(bigWindow, Median(bigPlain.wall));
         PrintSeries(bigPlain, Median(bigPlain.wall));
     }
+    if (!namedWindow.wall.empty()) {
+        std::printf(
+            "scan of %d URLs by host name (%zu names in a hosts file), %zu-byte page; "
+            "median of %d rounds\n",
+            namedUrls, kNames.size(), setup.page.size(), rounds);
+        PrintSeries(namedWindow, Median(namedPlain.wall));
+        PrintSeries(namedPlain, Median(namedPlain.wall));
+    }
+    if (!residentAfter.empty()) {
+        std::printf("%zu scans of the same %d-line list, resident memory after each, KiB:",
+                    residentAfter.size(), repeatLines);
+        for (const long kib : residentAfter) {
+            std::printf(" %ld", kib);
+        }
+        std::printf("\n  in use by malloc (its heap and its own mappings), KiB:");
+        for (const long kib : heapAfter) {
+            std::printf(" %ld", kib);
+        }
+        std::printf("\n");
+    }
     if (!window.wall.empty() && !plain.wall.empty()) {
-        // With the accessibility bus on, the bridge's own work is allowed a little more.
-        const bool bus = QAccessible::isActive();
-        const std::string where = bus ? ", the bus on" : "";
-        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, wall time" + where,
-                  Median(window.wall) / yardstick, bus ? 1.15 : 1.1);
-        PrintGoal("scan of " + std::to_string(urls) + " tiny pages, processor time" + where,
-                  Median(window.cpu) / Median(plain.cpu), 1.3);
+        const std::string where = QAccessible::isActive() ? ", the bus on" : "";
+        PrintGoal("scan of " + std::to_string(urls) + " tiny pages by address, wall time" + where,
+                  Median(window.wall) / yardstick, 1.05);
+        PrintGoal(
+            "scan of " + std::to_string(urls) + " tiny pages by address, processor time" + where,
+            Median(window.cpu) / Median(plain.cpu), 1.15);
+    }
+    if (!namedWindow.wall.empty()) {
+        const std::string where = QAccessible::isActive() ? ", the bus on" : "";
+        PrintGoal("scan of " + std::to_string(namedUrls) + " pages by host name, wall time" + where,
+                  Median(namedWindow.wall) / Median(namedPlain.wall), 1.1);
+        PrintGoal(
+            "scan of " + std::to_string(namedUrls) + " pages by host name, processor time" + where,
+            Median(namedWindow.cpu) / Median(namedPlain.cpu), 1.1);
     }
     if (!bigWindow.wall.empty()) {
+        const std::string where = QAccessible::isActive() ? ", the bus on" : "";
         PrintGoal("scan of " + std::to_string(bigUrls) + " pages of " + std::to_string(bigKiB) +
-                      " KiB, wall time",
-                  Median(bigWindow.wall) / Median(bigPlain.wall), 1.1);
+                      " KiB, wall time" + where,
+                  Median(bigWindow.wall) / Median(bigPlain.wall), 0.65);
+        std::printf("  (processor time %.2f times the plain loop's)\n",
+                    Median(bigWindow.cpu) / Median(bigPlain.cpu));
+    }
+    if (residentAfter.size() >= 12) {
+        // What malloc holds in use must not grow from one scan to the next. The resident
+        // size steps up over the first scans: malloc gives a large block a mapping of its
+        // own until one such block is freed, and from then on takes blocks of that size
+        // from its heap, whose pages stay; after that it must stay where it is.
+        const long used = heapAfter.back() - heapAfter.front();
+        const long lastTen = residentAfter.back() - residentAfter[residentAfter.size() - 11];
+        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB  %s\n",
+                    ("memory in use, after scan " + std::to_string(residentAfter.size()) +
+                     " against after the first")
+                        .c_str(),
+                    used, used <= 1024 ? "met" : "missed");
+        std::printf("goal: %-58s at most 1024 KiB: %+ld KiB  %s\n",
+                    "resident memory over the last ten scans", lastTen,
+                    lastTen <= 1024 ? "met" : "missed");
     }
     if (runSilent) {
         std::printf(

@@ -1,9 +1,9 @@
 # Counts the system calls of every thread of bench_scan between each "window-begin" and
 # "window-end" mark of its GUI thread, from `strace -f` output, and prints them per URL,
 # thread by thread (named by the benchmark's "thread-<id>-<name>" marks; the web server
-# that it forks is left out), with the busiest calls of each; then the goal for the D-Bus
-# thread of the accessibility bridge.
-#   awk -v urls=200 -v busgoal=1 -f bench/threadcalls.awk TRACE
+# that it forks is left out), with the busiest calls of each; then the goals for all the
+# threads together and for the D-Bus thread of the accessibility bridge.
+#   awk -v urls=2000 -v allgoal=13 -v busgoal=1 -f bench/threadcalls.awk TRACE
 {
     pid = $1
     if (match($0, /tarvolin-bench-mark\/thread-[0-9]+-[^"]*/)) {
@@ -53,5 +53,8 @@ END {
         if (names[t] ~ /^QDBusConnection/) bus = (bus < 0 ? 0 : bus) + perUrl(total[t])
     }
     if (bus < 0) bus = 0
+    if (allgoal > 0) {
+        printf "goal: system calls per URL in all threads of the program, at most %d: %.1f  %s\n", allgoal, perUrl(all), (perUrl(all) <= allgoal ? "met" : "missed")
+    }
     printf "goal: system calls per URL of the D-Bus thread (QDBusConnection), at most %d: %.1f  %s\n", busgoal, bus, (bus <= busgoal ? "met" : "missed")
 }

@@ -1,5 +1,6 @@
 // The list file reader: fed in blocks split anywhere, it gives the lines that it gives for
-// the whole buffer at once, and both are the lines of a plain byte-by-byte reading.
+// the whole buffer at once, and both are the lines of a plain byte-by-byte reading; so is
+// the line where UTF-16 text breaks off.
 #include "results/ListFileReader.h"
 #include "support/ListRules.h"
 
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blocks.Finish();
 
     Require(whole.Lines() == blocks.Lines());
-    Require(whole.Lines() == ListLinesByTheRules(bytes));
+    Require(whole.BrokenInLine() == blocks.BrokenInLine());
+    const ListByRules plain = ListByTheRules(bytes);
+    Require(whole.Lines() == plain.lines);
+    Require(whole.BrokenInLine() == plain.brokenInLine);
     for (const std::string& line : whole.Lines()) {
         Require(line.size() <= ListFileReader::kMaxLine);
         Require(line.find_first_of("\r\n\x1a") == std::string::npos);

@@ -130,5 +130,8 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 ut
 TEST_PACKAGES+=(metacity x11-xserver-utils qt6-gtk-platformtheme xterm)
 # scripts/test reads the tests' report (JUnit XML) with it.
 TEST_PACKAGES+=(python3)
+# The German locale's source and the system's German messages, for the test that the
+# program's reasons stay English under it.
+TEST_PACKAGES+=(locales libc-l10n)
 
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,6 +1,7 @@
 #include "support/PlainClient.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,9 +31,14 @@ Fetched PlainFetch(const std::string& address, const std::string& path, std::FIL
     at.sin_family = AF_INET;
     at.sin_port = htons(80);
     if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) {
-        Fetched f;
-        f.error = "not an address: " + address;
-        return f;
+        // A host name is looked up for every line, as a program that keeps nothing does.
+        const ::hostent* host = ::gethostbyname(address.c_str());
+        if (host == nullptr || host->h_addrtype != AF_INET || host->h_addr_list[0] == nullptr) {
+            Fetched f;
+            f.error = "no address for " + address;
+            return f;
+        }
+        std::memcpy(&at.sin_addr, host->h_addr_list[0], sizeof at.sin_addr);
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {

@@ -14,8 +14,9 @@ struct Fetched {
     std::string error;
 };
 
-// Connects to address:80, sends the request, reads to the end; writes what it read to
-// `out` (through stdio's buffer) unless it is null. Every wait is bounded by 10 s.
+// Connects to address:80 (a host name is looked up with gethostbyname first, every
+// time), sends the request, reads to the end; writes what it read to `out` (through
+// stdio's buffer) unless it is null. Every wait is bounded by 10 s.
 Fetched PlainFetch(const std::string& address, const std::string& path, std::FILE* out);
 
 }  // namespace bench

@@ -112,9 +112,17 @@ class TFhtmlscanner : public QMainWindow {
     // Where the scan has got to: the line being checked (from 1) of the list's lines; 0 of 0
     // when no scan runs.
     void SetScanProgress(int line, int lines);
-    // How far the scan or the download has come ("Scanning line 12 of 30"), empty when
-    // neither runs: the Stop button's description for assistive technology, read when asked.
+    // How far the scan or the download has come ("Scanning line 12 of 30"), or what a Save
+    // waits for, empty when nothing runs: the Stop button's description for assistive
+    // technology, read when asked.
     QString WorkProgress() const;
+
+    // A Save waits for the disk (Looks.cpp): the wait cursor over the window, "busy" for
+    // assistive technology, and the clues say what it waits for, the file, or first what a
+    // stopped download left to the disk (`queued`). Begin and end nest.
+    void LookSavingBegins();
+    void LookSaving(const std::string& fileName, bool queued);
+    void LookSavingEnds();
 
     // Lays the aligned controls out for the client area's size.
     void AlignControls();
@@ -153,6 +161,8 @@ class TFhtmlscanner : public QMainWindow {
     Qt::FocusPolicy fileBoxFocus_ = Qt::StrongFocus;
     int scanLine_ = 0;
     int scanLines_ = 0;
+    int savesWaiting_ = 0;  // Saves that wait for the disk, one inside another's wait
+    QString saveProgress_;  // what the innermost of them waits for, in words
 
     QWidget* client_;
 };

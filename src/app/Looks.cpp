@@ -6,6 +6,7 @@
 
 #include "app/Fwebscan.h"
 #include "check/UrlRec.h"
+#include "platform/rtl/Bytes.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
@@ -39,12 +40,61 @@ void TFhtmlscanner::LookBusyFinished(QObject*) {
     Stop->hide();
     SearchText->setEnabled(false);
     findbutt->setEnabled(false);
-    ListBox1->setCursor(Qt::ArrowCursor);
+    ListBox1->setCursor(savesWaiting_ > 0 ? Qt::WaitCursor : Qt::ArrowCursor);
     ResultMenu->menuAction()->setEnabled(true);
     SpeedTrue->setEnabled(true);
     SpeedFalse->setEnabled(true);
-    SetBusyForAssistiveTechnology(this, false);
+    SetBusyForAssistiveTechnology(this, savesWaiting_ > 0);
     ListBox1->FocusLine(line);
+}
+
+void TFhtmlscanner::LookSavingBegins() {
+    if (savesWaiting_++ > 0) {
+        return;
+    }
+    // The list keeps a cursor of its own, which the busy and idle looks set.
+    setCursor(Qt::WaitCursor);
+    ListBox1->setCursor(Qt::WaitCursor);
+    SetBusyForAssistiveTechnology(this, true);
+}
+
+void TFhtmlscanner::LookSaving(const std::string& fileName, bool queued) {
+    const QString name = rtl::Decode(fileName);
+    const QString step = queued ? QStringLiteral("Queued") : QStringLiteral("Saving");
+    const QString detail = queued ? QStringLiteral("after the stopped download") : name;
+    const QString progress = queued ? QStringLiteral(
+                                          "Saving %1 once the stopped download is "
+                                          "on the disk")
+                                          .arg(name)
+                                    : QStringLiteral("Saving %1").arg(name);
+    // Asked again after every write of the disk's: only a change is written. A scan or a
+    // download that goes on keeps the clues for its own steps.
+    if (!Stop->isVisible() && Clue->Caption() != step) {
+        Clue->SetCaption(step);
+    }
+    if (!Stop->isVisible() && Clue2->Caption() != detail) {
+        Clue2->SetCaption(detail);
+    }
+    if (saveProgress_ != progress) {
+        saveProgress_ = progress;
+        AnnounceTextChange(StatusBar);
+    }
+}
+
+void TFhtmlscanner::LookSavingEnds() {
+    if (--savesWaiting_ > 0) {
+        return;
+    }
+    const bool busy = Stop->isVisible();  // a scan or a download goes on
+    unsetCursor();
+    ListBox1->setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    if (!busy) {
+        Clue->SetCaption(QString());
+        Clue2->SetCaption(QString());
+    }
+    saveProgress_.clear();
+    AnnounceTextChange(StatusBar);
+    SetBusyForAssistiveTechnology(this, busy);
 }
 
 int TFhtmlscanner::ResultLineToFocus() const {
@@ -72,7 +122,7 @@ QString TFhtmlscanner::WorkProgress() const {
     if (scanLines_ > 0) {
         return QStringLiteral("Scanning line %1 of %2").arg(scanLine_).arg(scanLines_);
     }
-    return QString();
+    return saveProgress_;
 }
 
 void TFhtmlscanner::ShowHint(QObject*) {

@@ -45,6 +45,11 @@ bool CheckUrl(const std::string& line) {
         if (socket->SocketHandle != -1) {
             socket->Disconnect();
         }
+        // What the reply brought is all there is: a match that waited for the bytes after
+        // it is a find.
+        if (!UrlRec->Downloading && UrlRec->ReplySearch.End()) {
+            UrlRec->Found = true;
+        }
         const bool result = UrlRec->Found;
         w->Clue->SetCaption(QString());
         w->Clue2->SetCaption(QString());

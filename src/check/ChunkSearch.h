@@ -3,11 +3,20 @@
 // regard to case; every other byte (accented letters, control and zero bytes) must match
 // exactly.
 //
-// The search text comes as UTF-8. Many older servers send their pages in Latin-1, so a text
-// with accented letters is looked for in both forms: its UTF-8 bytes, and its Latin-1 bytes
-// when every character of it has one (Latin1Form). Either form found is a find. An ASCII
-// text is one form only, and so is a text with a character beyond Latin-1 (a euro sign, a
-// Greek letter) or bytes that are no UTF-8.
+// The search text comes as UTF-8. Many older servers send their pages in a single-byte
+// form, labelled Latin-1 (ISO 8859-1) and read by every browser as Windows-1252, its
+// superset that has "€", "‚", "„", "…", the curly quotes and dashes at 0x80 to 0x9F. So a
+// text with a character beyond ASCII is looked for in both forms: its UTF-8 bytes, and its
+// Windows-1252 bytes when every character of it has one (SingleByteForm). Either form found
+// is a find. An ASCII text is one form only, and so is a text with a character that
+// Windows-1252 lacks (a Greek letter) or bytes that are no UTF-8.
+//
+// A byte of the single-byte form can be the first byte of a UTF-8 character as well: "é" is
+// E9 there, and E9 96 8B is "開". Where the single-byte form ends in such a byte (C2 to F4),
+// a match is no find when that byte begins a whole UTF-8 character on the page, followed by
+// the continuation bytes it calls for: "é" is not in "開", but "café" followed by a space,
+// by "’s" (E9 92 73) or by the reply's end is. When the chunk ends before those bytes have
+// come, the match waits for the next chunk (or for End); every other find is known at once.
 //
 // The search sees the reply as one stream: the last bytes of what it was fed are kept and
 // put in front of the next chunk, so a text that the network split across chunks is still
@@ -19,7 +28,9 @@
 // kept bytes and in everything fed after the change, as if it had been the text all along
 // for that stretch of the reply. A longer new text is looked for in the kept bytes that there
 // are.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,11 +40,12 @@ inline char AsciiUpper(char c) {
 }
 std::string AsciiUpper(std::string_view text);
 
-// The Latin-1 bytes of a UTF-8 text that holds a character beyond ASCII and none beyond
-// U+00FF; empty for any other text (ASCII only, a character Latin-1 lacks, bytes that are
-// not UTF-8). A lead byte at the very end whose character was cut off by the length limit
-// of the text is left out, as the cut left out the rest of that character.
-std::string Latin1Form(std::string_view utf8);
+// The Windows-1252 bytes of a UTF-8 text that holds a character beyond ASCII and none that
+// Windows-1252 lacks; empty for any other text (ASCII only, a Greek letter, bytes that are
+// not UTF-8). The five bytes that Windows-1252 leaves unassigned stand for U+0081, U+008D,
+// U+008F, U+0090 and U+009D, as browsers read them. A character at the very end that was
+// cut off by the length limit of the text is left out, as the cut left out its rest.
+std::string SingleByteForm(std::string_view utf8);
 
 class ChunkSearch {
   public:
@@ -50,12 +62,15 @@ class ChunkSearch {
     bool SameSource(std::u16string_view source) const { return haveSource_ && source == source_; }
     // The search text, upper-cased.
     const std::string& Needle() const { return needle_; }
-    // Its Latin-1 form, upper-cased; empty when it has none (Latin1Form).
-    const std::string& Latin1Needle() const { return latin1_; }
+    // Its single-byte form, upper-cased; empty when it has none (SingleByteForm).
+    const std::string& SingleByteNeedle() const { return single_; }
 
     // Searches the chunk, with the kept bytes in front of it. Returns Found(). Once found,
     // further chunks are not looked at. An empty search text is never found.
     bool Feed(std::string_view chunk);
+    // The reply has ended (or nothing more of it is wanted): a match that waited for the
+    // bytes after it is a find, since none came. Returns Found().
+    bool End();
     bool Found() const { return found_; }
 
     // Forgets the bytes seen and the find, for the next reply; keeps the search text.
@@ -64,16 +79,28 @@ class ChunkSearch {
   private:
     std::size_t Kept() const;
     void Trim();
+    void Encode();
     // Whether either form of the text ends in the window after `start`, the first byte not
-    // yet searched for the present text.
-    bool Finds(std::size_t start) const;
+    // yet searched for the present text. Notes a match that waits for more bytes.
+    bool Finds(std::size_t start);
+    // Whether a match of the single-byte form that ends at `end` counts; a match whose
+    // last byte still waits for what follows it is noted and does not count yet.
+    bool SingleCounts(std::size_t end);
+    // The search for the text in its one form, from `from` on, and the table it moves by.
+    bool FindsNeedleFrom(std::size_t from) const;
+    void PrepareSkips();
 
     std::string needle_;
-    std::string latin1_;      // the needle's Latin-1 form, upper-cased; empty when none
-    std::size_t shared_ = 0;  // the bytes both forms begin with alike
+    std::string single_;             // the needle's Windows-1252 form, upper-cased; empty when none
+    std::size_t shared_ = 0;         // the bytes both forms begin with alike
+    bool singleEndsInLead_ = false;  // its last byte could begin a UTF-8 character
+    std::array<std::uint8_t, 256> skip_{};  // how far a byte moves the search (Horspool)
     std::u16string source_;
     bool haveSource_ = false;
     std::string window_;  // the kept bytes, then the current chunk; upper-cased
     bool found_ = false;
     bool keptSearched_ = false;  // the kept bytes were searched for the present text
+    // A match of the single-byte form whose last byte waits for the next bytes: how many
+    // bytes of the window that byte and the ones after it are.
+    std::size_t waiting_ = 0;
 };

@@ -71,12 +71,15 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
             return;
         }
     } else {
-        // The text is read afresh for every chunk, and encoded only when it has changed.
+        // The text is read afresh for every chunk, and encoded only when it has changed:
+        // in its composed form, as pages write it, whether it was typed with "é" or with
+        // "e" and a combining accent.
         const QString text = SearchText->text();
         const std::u16string_view source(reinterpret_cast<const char16_t*>(text.utf16()),
                                          static_cast<std::size_t>(text.size()));
         if (!UrlRec->ReplySearch.SameSource(source)) {
-            UrlRec->ReplySearch.SetNeedle(rtl::Short(rtl::Encode(text)), source);
+            UrlRec->ReplySearch.SetNeedle(
+                rtl::Short(rtl::Encode(text.normalized(QString::NormalizationForm_C))), source);
         }
         if (UrlRec->ReplySearch.Feed(chunk)) {
             UrlRec->Found = true;

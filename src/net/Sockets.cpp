@@ -1,5 +1,7 @@
 #include "net/Sockets.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +208,12 @@ void TSockets::StopTimer() {
 
 // The open session's guard. Notifications only note the time (NoteSessionSign); one timer,
 // armed for the nearer of the two bounds, compares against it when it fires.
+
+TSockets::Clock::time_point TSockets::Clock::now() noexcept {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+}
 
 void TSockets::BeginSessionGuard() {
     guardedSocket_ = SocketHandle;

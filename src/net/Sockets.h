@@ -84,7 +84,17 @@ class TSockets : public TWinControl {
     void WndProc(TMessage& message) override;
 
   private:
-    using Clock = std::chrono::steady_clock;
+    // The guard's clock: the kernel's tick, a few milliseconds coarse, since it is read for
+    // every chunk of a reply and costs a fraction of the exact one there; the guard's
+    // timers are coarser still.
+    struct Clock {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<Clock>;
+        static constexpr bool is_steady = true;
+        static time_point now() noexcept;
+    };
     // The blocking call's timer, and the open session's guard: apart, so that neither
     // kills or re-arms the other.
     static constexpr WPARAM kTimerId = 10;

@@ -1,5 +1,6 @@
 // Opening a URL list and the search text's change.
 #include <QLineEdit>
+#include <string>
 
 #include "app/Fwebscan.h"
 #include "platform/ui/Application.h"
@@ -9,16 +10,24 @@
 
 namespace {
 
-// Loads the list file into the box. A file that cannot be opened, or that is no regular
-// file, leaves the box as it was; one that fails part way leaves the lines read before
-// the failure.
-bool LoadUrlList(TListBox* box, const std::string& fileName) {
+// Loads the list file into the box; returns what to tell the user, or nothing. A file that
+// cannot be opened, or that is no regular file, leaves the box as it was; one that fails
+// part way leaves the lines read before the failure, and so does UTF-16 text that breaks
+// off.
+std::string LoadUrlList(TListBox* box, const std::string& fileName) {
     ListFileResult result = ReadListFile(fileName);
     if (!result.started) {
-        return false;
+        return "Cannot access that file";
     }
     box->Assign(std::move(result.lines));
-    return result.ok;
+    if (!result.ok) {
+        return "Cannot access that file";
+    }
+    if (result.brokenInLine != 0) {
+        return "The UTF-16 text of that file breaks off in line " +
+               std::to_string(result.brokenInLine) + ": the lines before it were loaded";
+    }
+    return {};
 }
 
 }  // namespace
@@ -30,8 +39,9 @@ void TFhtmlscanner::OpenItemClick(QObject*) {
     SpeedFalse->setEnabled(false);
     OpenDialog.Filter = "URL files (*.url)|*.url |All Files (*.*)|*.*";
     if (OpenDialog.Execute()) {
-        if (!LoadUrlList(FileBox, OpenDialog.FileName)) {
-            Application->MessageBox("Cannot access that file", " ", MB_OK);
+        if (const std::string problem = LoadUrlList(FileBox, OpenDialog.FileName);
+            !problem.empty()) {
+            Application->MessageBox(problem, " ", MB_OK);
         }
     }
     FileBox->show();

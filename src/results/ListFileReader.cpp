@@ -24,28 +24,113 @@ void ListFileReader::Feed(std::string_view bytes) {
     if (ended_) {
         return;
     }
-    // A UTF-8 byte-order mark (editors on Windows write one) opens the file, not its first
-    // line. Until the first bytes tell, they are held back.
-    while (!pastStart_ && !bytes.empty()) {
-        start_.push_back(bytes.front());
-        bytes.remove_prefix(1);
-        if (kByteOrderMark.substr(0, start_.size()) != start_) {
-            TakeStart();
-        } else if (start_.size() == kByteOrderMark.size()) {
-            start_.clear();
-            pastStart_ = true;
-        }
+    if (!pastStart_) {
+        Start(bytes);
     }
-    if (pastStart_) {
+    if (!pastStart_ || bytes.empty()) {
+        return;
+    }
+    if (encoding_ == Encoding::Bytes) {
         Take(bytes);
+    } else {
+        TakeUtf16(bytes);
     }
 }
 
-void ListFileReader::TakeStart() {
-    pastStart_ = true;
-    const std::string start = std::move(start_);
-    start_.clear();
-    Take(start);
+void ListFileReader::Start(std::string_view& bytes) {
+    // A byte-order mark (editors on Windows write one) opens the file, not its first line,
+    // and a UTF-16 one says how the rest is to be read. Until the first bytes tell, they are
+    // held back.
+    static constexpr std::string_view kMarks[] = {kByteOrderMark, kUtf16LittleEndianMark,
+                                                  kUtf16BigEndianMark};
+    static constexpr Encoding kEncodings[] = {Encoding::Bytes, Encoding::Utf16LittleEndian,
+                                              Encoding::Utf16BigEndian};
+    while (!bytes.empty()) {
+        start_.push_back(bytes.front());
+        bytes.remove_prefix(1);
+        bool mayBeAMark = false;
+        for (std::size_t m = 0; m < std::size(kMarks); ++m) {
+            if (kMarks[m] == start_) {
+                encoding_ = kEncodings[m];
+                start_.clear();
+                pastStart_ = true;
+                return;
+            }
+            mayBeAMark = mayBeAMark || kMarks[m].starts_with(start_);
+        }
+        if (!mayBeAMark) {
+            // No mark: the bytes held are text.
+            pastStart_ = true;
+            const std::string start = std::move(start_);
+            start_.clear();
+            Take(start);
+            return;
+        }
+    }
+}
+
+void ListFileReader::TakeUtf16(std::string_view bytes) {
+    utf8_.clear();
+    utf8_.reserve(bytes.size() / 2 * 3 + 4);
+    const auto put = [this](char32_t c) {
+        if (c < 0x80) {
+            utf8_.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            utf8_.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            utf8_.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            utf8_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            utf8_.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            utf8_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            utf8_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    };
+    const bool little = encoding_ == Encoding::Utf16LittleEndian;
+    bool broken = false;
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (oddByte_ < 0) {
+            oddByte_ = b;
+            continue;
+        }
+        const auto first = static_cast<unsigned char>(oddByte_);
+        oddByte_ = -1;
+        const auto unit = static_cast<char16_t>(little ? (b << 8) | first : (first << 8) | b);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (highHalf_ != 0) {
+            if (!low) {
+                broken = true;
+                break;
+            }
+            put(0x10000 + ((static_cast<char32_t>(highHalf_) - 0xD800) << 10) + (unit - 0xDC00));
+            highHalf_ = 0;
+        } else if (high) {
+            highHalf_ = unit;
+        } else if (low) {
+            broken = true;
+            break;
+        } else {
+            put(unit);
+        }
+    }
+    Take(utf8_);
+    if (broken && !ended_) {
+        BreakOff();
+    }
+}
+
+void ListFileReader::BreakOff() {
+    // The line under way may be only the first part of a line: it is not kept.
+    brokenInLine_ = lines_.size() + 1;
+    line_.clear();
+    inLine_ = false;
+    afterCr_ = false;
+    ended_ = true;
 }
 
 void ListFileReader::Take(std::string_view bytes) {
@@ -91,7 +176,14 @@ void ListFileReader::Take(std::string_view bytes) {
 
 void ListFileReader::Finish() {
     if (!pastStart_) {
-        TakeStart();  // the first bytes of a mark, and the file ends: they are its text
+        // The first bytes of a mark, and the file ends: they are its text.
+        pastStart_ = true;
+        const std::string start = std::move(start_);
+        start_.clear();
+        Take(start);
+    }
+    if (!ended_ && (oddByte_ >= 0 || highHalf_ != 0)) {
+        BreakOff();  // a byte, or the first half of a character, without the rest
     }
     if (inLine_) {
         EndLine();
@@ -166,6 +258,7 @@ ListFileResult ReadListFd(int fd) {
     }
     reader.Finish();
     result.lines = reader.TakeLines();
+    result.brokenInLine = reader.BrokenInLine();
     result.ok = true;
     return result;
 }

@@ -34,6 +34,34 @@ std::vector<std::string> SelectedLines(const TListBox* list) {
     return lines;
 }
 
+// While a Save waits for the disk, the window shows that it does (the wait cursor, the
+// clues, busy for assistive technology), and what it waits for: the file, or first what a
+// stopped download left to the disk, which the disk writes before it.
+class SaveWaitShown {
+  public:
+    SaveWaitShown(TFhtmlscanner* window, std::string fileName)
+        : window_(window), fileName_(std::move(fileName)) {}
+    SaveWaitShown(const SaveWaitShown&) = delete;
+    SaveWaitShown& operator=(const SaveWaitShown&) = delete;
+    ~SaveWaitShown() {
+        if (shown_) {
+            window_->LookSavingEnds();
+        }
+    }
+    void StillWaiting() {
+        if (!shown_) {
+            shown_ = true;
+            window_->LookSavingBegins();
+        }
+        window_->LookSaving(fileName_, rtl::FilesLeftToTheDisk() > 0);
+    }
+
+  private:
+    TFhtmlscanner* window_;
+    std::string fileName_;
+    bool shown_ = false;
+};
+
 }  // namespace
 
 void TFhtmlscanner::SaveItemClick(QObject*) {
@@ -46,7 +74,8 @@ void TFhtmlscanner::SaveItemClick(QObject*) {
         file.Assign(fileName);
         file.Rewrite();
         file.Write(ResultFileBytes(ListBox1->Lines()));
-        file.Close();
+        SaveWaitShown shown(this, fileName);
+        file.Close({}, {}, [&shown] { shown.StillWaiting(); });
     } catch (const rtl::EInOutError& e) {
         // The file that was there is as it was; the report says which file and why.
         file.Discard();

@@ -7,6 +7,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
+#include "platform/winsock/WinSock.h"
 #include "results/WorkGuard.h"
 
 void TFhtmlscanner::findbuttClick(QObject* Sender) {
@@ -16,6 +17,12 @@ void TFhtmlscanner::findbuttClick(QObject* Sender) {
         return;
     }
     const WorkGuard work;
+    // A list names the same few hosts on many lines: each name is looked up once in the
+    // scan, and looked up afresh in the next one.
+    struct KeptHostAnswers {
+        KeptHostAnswers() { winsock::KeepHostAnswers(true); }
+        ~KeptHostAnswers() { winsock::KeepHostAnswers(false); }
+    } const keptHostAnswers;
     ListBox1->Clear();
     const TPicture* tick = Ptick->Picture();
     const TPicture* cross = pCross->Picture();

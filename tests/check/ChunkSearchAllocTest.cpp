@@ -41,7 +41,7 @@ TEST(ChunkSearchAllocTest, FeedingChunksDoesNotAllocate) {
     EXPECT_EQ(allocations.load(), before);
 }
 
-// The same with a text that is looked for in two forms, UTF-8 and Latin-1.
+// The same with a text that is looked for in two forms, UTF-8 and Windows-1252.
 TEST(ChunkSearchAllocTest, FeedingChunksForTwoFormsDoesNotAllocate) {
     const std::string chunk(255, 'x');
     std::string needle;
@@ -49,7 +49,7 @@ TEST(ChunkSearchAllocTest, FeedingChunksForTwoFormsDoesNotAllocate) {
         needle += "\xc3\xa9";
     }
     ChunkSearch search(needle);
-    ASSERT_FALSE(search.Latin1Needle().empty());
+    ASSERT_FALSE(search.SingleByteNeedle().empty());
     const long before = allocations.load();
     for (int i = 0; i < 1000; ++i) {
         search.SetNeedle(needle);

@@ -27,7 +27,9 @@ struct SearchCase {
     const char* name;
     std::string needle;
     std::vector<std::string> chunks;
-    int foundAt;  // the chunk after which the text is found, -1 for never
+    // The chunk after which the text is found, the number of chunks for a find that the
+    // reply's end made, -1 for never.
+    int foundAt;
 };
 
 // Names the case in test output, instead of dumping its bytes.
@@ -50,6 +52,10 @@ TEST_P(ChunkSearchTest, FindsTheTextInTheStream) {
         // Once found, it stays found.
         EXPECT_EQ(found, foundAt >= 0);
     }
+    if (search.End() && foundAt < 0) {
+        foundAt = static_cast<int>(c.chunks.size());
+    }
+    EXPECT_EQ(search.Found(), foundAt >= 0);
     EXPECT_EQ(foundAt, c.foundAt);
 }
 
@@ -128,18 +134,90 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         // U+00C3 is C3 in Latin-1 and C3 83 in UTF-8: the forms share their first byte.
         SearchCase{"FormsShareTheAccentsFirstByte", "\xc3\x83" + "b"s, {"x\xc3" + "Bx"s}, 0},
-        // Latin-1 has no euro sign: such a text is looked for as UTF-8 only.
-        SearchCase{"CharBeyondLatin1NotOnLatin1Page",
+        // Windows-1252 has the euro sign, the curly quotes and the dashes at 0x80 to 0x9F.
+        SearchCase{"EuroSignOnWindows1252Page",
                    "caf\xc3\xa9 5\xe2\x82\xac",
                    {"caf\xe9 5\x80", "caf\xe9 5?"},
-                   -1},
-        SearchCase{"CharBeyondLatin1OnUtf8Page",
-                   "caf\xc3\xa9 5\xe2\x82\xac",
-                   {"caf\xc3\xa9 5\xe2\x82\xac"},
                    0},
-        SearchCase{"Latin1FormLongestInSmallChunks", std::string(120, 'x') + "\xc3\xa9",
+        SearchCase{
+            "EuroSignOnUtf8Page", "caf\xc3\xa9 5\xe2\x82\xac", {"caf\xc3\xa9 5\xe2\x82\xac"}, 0},
+        SearchCase{"CurlyQuotesOnWindows1252Page",
+                   "\xe2\x80\x9cquoted\xe2\x80\x9d",
+                   {"say \x93QUOTED\x94 now"},
+                   0},
+        SearchCase{"EnDashAcrossChunks", "1\xe2\x80\x93" + "2"s, {"pages 1\x96", "2"}, 1},
+        SearchCase{"CharacterWindows1252LacksNotInSingleBytes",
+                   "\xce\xb1\xe2\x82\xac",
+                   {"\x3f\x80", "\xe1\x80"},
+                   -1},
+        // A single-byte form that ends in a byte that could begin a UTF-8 character: "é" is
+        // E9, and E9 96 8B is a whole character of a UTF-8 page ("開").
+        SearchCase{"LeadByteBeginsAWholeCharacter", "\xc3\xa9", {"\xe9\x96\x8b"}, -1},
+        SearchCase{"LeadByteBeforeASpace", "caf\xc3\xa9", {"un caf\xe9 noir"}, 0},
+        SearchCase{"LeadByteBeforeAnApostrophe", "caf\xc3\xa9", {"caf\xe9\x92s"}, 0},
+        SearchCase{"TextWithTheApostrophe", "caf\xc3\xa9\xe2\x80\x99s", {"caf\xe9\x92s"}, 0},
+        SearchCase{"LeadByteAtTheEndOfTheReply", "caf\xc3\xa9", {"un caf\xe9"}, 1},
+        SearchCase{"LeadByteEndsAChunkAndASpaceFollows", "caf\xc3\xa9", {"caf\xe9", " noir"}, 1},
+        SearchCase{"ContinuationAcrossAChunksEnd", "\xc3\xa9", {"x\xe9", "\x96\x8b"}, -1},
+        SearchCase{"ContinuationInThreeChunks", "\xc3\xa9", {"x\xe9", "\x96", "", "\x8b"}, -1},
+        SearchCase{"ContinuationBrokenInTheNextChunk", "\xc3\xa9", {"x\xe9", "\x96", "x"}, 2},
+        SearchCase{"ContinuationCutByTheEndOfTheReply", "\xc3\xa9", {"x\xe9", "\x96"}, 2},
+        SearchCase{"WholeCharacterThenAFind", "\xc3\xa9", {"\xe9\x96\x8b caf\xe9!"}, 0},
+        SearchCase{"WholeCharacterThenTheUtf8Form", "\xc3\xa9", {"\xe9\x96\x8b \xc3\xa9"}, 0},
+        SearchCase{"LeadByteInsideTheTextIsNoMatter", "\xc3\xa9t\xc3\xa9", {"\xe9T\xe9 "}, 0},
+        // The lead byte's own rules for what may follow it, as well-formed UTF-8 has them.
+        SearchCase{"TwoByteLeadWhole", "\xc3\x82", {"\xc2\xa0"}, -1},
+        SearchCase{"TwoByteLeadBroken",
+                   "\xc3\x82",
+                   {"\xc2"
+                    "x"},
+                   0},
+        SearchCase{"E0WithAnOverlongSecondByte", "\xc3\xa0", {"\xe0\x80\x80"}, 0},
+        SearchCase{"E0Whole", "\xc3\xa0", {"\xe0\xa4\x85"}, -1},
+        SearchCase{"EDBeforeASurrogate", "\xc3\xad", {"\xed\xa0\x80"}, 0},
+        SearchCase{"EDWhole", "\xc3\xad", {"\xed\x9f\xbf"}, -1},
+        SearchCase{"F0Whole", "\xc3\xb0", {"\xf0\x9f\x99", "\x82"}, -1},
+        SearchCase{"F0WithAnOverlongSecondByte", "\xc3\xb0", {"\xf0\x8f\xbf\xbf"}, 0},
+        SearchCase{"F4Whole", "\xc3\xb4", {"\xf4\x8f\xbf\xbf"}, -1},
+        SearchCase{"F4BeyondUnicode", "\xc3\xb4", {"\xf4\x90\x80\x80"}, 0},
+        // F5 and beyond, and C0, C1, begin no UTF-8 character.
+        SearchCase{"NoLeadByte", "\xc3\xb5", {"\xf5\x80\x80\x80"}, 0},
+        SearchCase{"SingleByteFormLongestInSmallChunks", std::string(120, 'x') + "\xc3\xa9",
                    Split("." + std::string(120, 'X') + "\xe9.", 7), 17}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+// Every text of up to four letters from a small alphabet, against every stream of up to
+// seven letters fed in chunks of one to four bytes: found exactly when the upper-cased
+// stream holds the upper-cased text. Few letters make many near finds, where a search that
+// moves ahead too far would miss one.
+TEST(ChunkSearchTest, FindsWhatAPlainFindFindsInEveryShortStream) {
+    const std::string letters = "abA";
+    auto all = [&letters](std::size_t most) {
+        std::vector<std::string> texts{""};
+        for (std::size_t at = 0; at < texts.size(); ++at) {
+            if (texts[at].size() < most) {
+                for (const char c : letters) {
+                    texts.push_back(texts[at] + c);
+                }
+            }
+        }
+        return texts;
+    };
+    const std::vector<std::string> needles = all(4);
+    const std::vector<std::string> streams = all(7);
+    for (std::size_t n = 1; n < needles.size(); ++n) {
+        const std::string& needle = needles[n];
+        for (const std::string& stream : streams) {
+            const bool expected = AsciiUpper(stream).find(AsciiUpper(needle)) != std::string::npos;
+            const std::size_t step = 1 + (stream.size() + needle.size()) % 4;
+            ChunkSearch search(needle);
+            for (std::size_t at = 0; at < stream.size(); at += step) {
+                search.Feed(std::string_view(stream).substr(at, step));
+            }
+            ASSERT_EQ(search.Found(), expected) << needle << " in " << stream;
+        }
+    }
+}
 
 TEST(ChunkSearchTest, ResetForgetsTheBytesAndTheFind) {
     ChunkSearch search("needle");
@@ -197,8 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeCase{"NowhereAtAll", "hay", "stack", false}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
-// A changed text is looked for in its Latin-1 form in the kept bytes as well.
-TEST(ChunkSearchTest, ChangedTextFindsItsLatin1FormInKeptBytes) {
+// A changed text is looked for in its single-byte form in the kept bytes as well.
+TEST(ChunkSearchTest, ChangedTextFindsItsSingleByteFormInKeptBytes) {
     ChunkSearch search("zzz");
     EXPECT_FALSE(search.Feed("un caf\xe9 cr"));
     search.SetNeedle("caf\xc3\xa9 cr\xc3\xa8me");
@@ -211,7 +289,7 @@ TEST(ChunkSearchTest, ChangedTextFindsItsLatin1FormInKeptBytes) {
 struct FormCase {
     const char* name;
     std::string utf8;
-    std::string latin1;  // empty: the text has no second form
+    std::string single;  // empty: the text has no second form
 };
 
 // Names the case in test output, instead of dumping its bytes.
@@ -219,30 +297,76 @@ void PrintTo(const FormCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Latin1FormTest : public testing::TestWithParam<FormCase> {};
+class SingleByteFormTest : public testing::TestWithParam<FormCase> {};
 
-TEST_P(Latin1FormTest, GivesTheLatin1BytesOfTheText) {
-    EXPECT_EQ(Latin1Form(GetParam().utf8), GetParam().latin1);
-    EXPECT_EQ(ChunkSearch(GetParam().utf8).Latin1Needle(), AsciiUpper(GetParam().latin1));
+TEST_P(SingleByteFormTest, GivesTheWindows1252BytesOfTheText) {
+    EXPECT_EQ(SingleByteForm(GetParam().utf8), GetParam().single);
+    EXPECT_EQ(ChunkSearch(GetParam().utf8).SingleByteNeedle(), AsciiUpper(GetParam().single));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, Latin1FormTest,
+    Texts, SingleByteFormTest,
     testing::Values(FormCase{"Empty", "", ""}, FormCase{"AsciiHasNone", "welcome to nginx", ""},
                     FormCase{"AsciiControlAndNulHaveNone", "a\0\x7f"s, ""},
                     FormCase{"Accents", kGroesse, kGroesseLatin1},
-                    FormCase{"FirstAndLastOfLatin1", "\xc2\x80\xc3\xbf", "\x80\xff"},
-                    FormCase{"EuroSignHasNone", "caf\xc3\xa9 \xe2\x82\xac", ""},
+                    FormCase{"FirstAndLastOfLatin1", "\xc2\xa0\xc3\xbf", "\xa0\xff"},
+                    FormCase{"EuroSign", "caf\xc3\xa9 \xe2\x82\xac", "caf\xe9 \x80"},
+                    // Every character that Windows-1252 puts at 0x80 to 0x9F.
+                    FormCase{"TheHighControlsRow",
+                             "\xe2\x82\xac\xe2\x80\x9a\xc6\x92\xe2\x80\x9e\xe2\x80\xa6"
+                             "\xe2\x80\xa0\xe2\x80\xa1\xcb\x86\xe2\x80\xb0\xc5\xa0"
+                             "\xe2\x80\xb9\xc5\x92\xc5\xbd\xe2\x80\x98\xe2\x80\x99"
+                             "\xe2\x80\x9c\xe2\x80\x9d\xe2\x80\xa2\xe2\x80\x93\xe2\x80\x94"
+                             "\xcb\x9c\xe2\x84\xa2\xc5\xa1\xe2\x80\xba\xc5\x93\xc5\xbe"
+                             "\xc5\xb8",
+                             "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e\x91\x92"
+                             "\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9e\x9f"},
+                    // The five bytes Windows-1252 leaves free are those controls, as browsers
+                    // read them; the other controls of U+0080 to U+009F have no byte.
+                    FormCase{"UnassignedBytesAreTheirControls",
+                             "\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d", "\x81\x8d\x8f\x90\x9d"},
+                    FormCase{"OtherHighControlHasNone", "\xc2\x80", ""},
                     FormCase{"GreekHasNone", "\xce\xb1", ""},
                     FormCase{"FourByteHasNone", "\xf0\x9f\x99\x82", ""},
                     FormCase{"Latin1BytesAreNoUtf8", "caf\xe9", ""},
                     FormCase{"OverlongIsNoUtf8", "\xc1\xa9", ""},
+                    FormCase{"OverlongOfThreeBytesIsNoUtf8", "\xe0\x82\xac", ""},
+                    FormCase{"SurrogateIsNoUtf8", "\xc3\xa9\xed\xa0\x80", ""},
                     FormCase{"LoneContinuationIsNoUtf8", "\xc3\xa9\xa9", ""},
                     FormCase{"LeadWithoutContinuation", "\xc3(", ""},
                     FormCase{"CutCharacterLeftOut", "\xc3\xa9t\xc3\xa9\xc3", "\xe9t\xe9"},
                     FormCase{"CutLeavesOnlyAscii", "ab\xc3", ""},
-                    FormCase{"CutCharacterBeyondLatin1", "\xc3\xa9\xe2\x82", ""}),
+                    FormCase{"CutCharacterOfThreeBytesLeftOut", "\xc3\xa9\xe2\x82", "\xe9"},
+                    FormCase{"CutCharacterOfFourBytesLeftOut", "\xc3\xa9\xf0\x9f\x99", "\xe9"}),
     [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// A match that waits for the bytes after it belongs to the text it was made for.
+TEST(ChunkSearchTest, AChangedTextForgetsTheMatchThatWaited) {
+    ChunkSearch search("caf\xc3\xa9");
+    EXPECT_FALSE(search.Feed("un caf\xe9"));
+    search.SetNeedle("th\xc3\xa9");
+    EXPECT_FALSE(search.End());
+    // The same text again: the match waits afresh, and the reply's end makes it a find.
+    search.Reset();
+    search.SetNeedle("caf\xc3\xa9");
+    EXPECT_FALSE(search.Feed("un caf\xe9"));
+    search.SetNeedle("CAF\xc3\xa9");
+    EXPECT_TRUE(search.End());
+    // A new text whose own match waits in the kept bytes.
+    search.Reset();
+    EXPECT_FALSE(search.Feed("un caf\xe9"));
+    search.SetNeedle("af\xc3\xa9");
+    EXPECT_FALSE(search.Feed("\x96"));
+    EXPECT_FALSE(search.Feed("\x8b"));
+    EXPECT_FALSE(search.End());
+}
+
+TEST(ChunkSearchTest, ResetForgetsTheMatchThatWaited) {
+    ChunkSearch search("\xc3\xa9");
+    EXPECT_FALSE(search.Feed("caf\xe9"));
+    search.Reset();
+    EXPECT_FALSE(search.End());
+}
 
 TEST(ChunkSearchTest, FoundStaysFoundAcrossANeedleChange) {
     ChunkSearch search("needle");

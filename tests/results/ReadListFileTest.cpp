@@ -25,6 +25,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -179,6 +180,32 @@ TEST_F(ReadListFileTest, CrLfOnEveryBlockBoundary) {
     const ListFileResult result = ReadListFile(Write("crlf.url", bytes));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.lines, expected);
+}
+
+// A UTF-16 file whose blocks of 2^20 bytes each end inside a character: a surrogate pair
+// ends every block and begins the next. With one byte more, the text breaks off after the
+// last line.
+TEST_F(ReadListFileTest, Utf16AcrossEveryBlockBoundary) {
+    const std::string smile = "\x3D\xD8\x00\xDE"s;  // U+1F600, little-endian
+    std::string bytes =
+        "\xFF\xFE"
+        "a\0\n\0"s;
+    Lines expected = {"a"};
+    while (bytes.size() < (3u << 20)) {
+        bytes += smile + "x\0\n\0"s;
+        expected.push_back("\xf0\x9f\x98\x80x");
+    }
+    for (std::size_t block = 1u << 20; block < bytes.size(); block += 1u << 20) {
+        ASSERT_EQ(bytes.substr(block - 2, 4), smile);
+    }
+    ListFileResult result = ReadListFile(Write("utf16.url", bytes));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.brokenInLine, 0u);
+    EXPECT_TRUE(result.lines == expected) << result.lines.size() << " lines";
+    result = ReadListFile(Write("odd.url", bytes + "z"));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.brokenInLine, expected.size() + 1);
+    EXPECT_TRUE(result.lines == expected) << result.lines.size() << " lines";
 }
 
 }  // namespace

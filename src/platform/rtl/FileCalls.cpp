@@ -1,5 +1,6 @@
 #include "platform/rtl/FileCalls.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,11 @@ int FileCalls::Ftruncate(int fd, off_t length) {
 
 int FileCalls::Fdatasync(int fd) {
     return ::fdatasync(fd);
+}
+
+int FileCalls::StartWriteback(int fd) {
+    // From the start to the end of the file: pages already on their way are passed over.
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int FileCalls::Close(int fd) {

@@ -13,6 +13,10 @@ class FileCalls {
     virtual ssize_t Write(int fd, const void* bytes, size_t count);
     virtual int Ftruncate(int fd, off_t length);
     virtual int Fdatasync(int fd);
+    // Starts writing the file's changed pages to the disk without waiting for them, so
+    // that the flush at its end has little left to wait for. Only advice: a failure
+    // changes nothing.
+    virtual int StartWriteback(int fd);
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
     virtual int Unlink(const char* name);

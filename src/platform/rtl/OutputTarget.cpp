@@ -83,16 +83,17 @@ std::string FollowLinks(const std::string& name) {
 }
 
 // Creates a new, empty file with `mode` (less the umask) in the folder of `target`, under
-// a name of its own that starts with `target`'s, and opens it for writing. Returns the
-// descriptor and sets `made` to the new file's name; -1 with errno when the folder takes
-// no new file.
+// a hidden name of its own made from `target`'s (".name.XXXXXX"), and opens it for writing.
+// Hidden, so that a file dialog lists no half-made file, and a file left behind where the
+// disk vanished is not taken for one of the user's. Returns the descriptor and sets `made`
+// to the new file's name; -1 with errno when the folder takes no new file.
 int CreateBeside(const std::string& target, mode_t mode, std::string& made) {
     const std::size_t slash = target.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = target.substr(folder.size()).substr(0, kKeptNameBytes);
     for (int i = 0; i < kNameTries; ++i) {
-        const std::string name = folder + base + "." + Suffix();
+        const std::string name = folder + "." + base + "." + Suffix();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             made = name;
@@ -169,8 +170,16 @@ int TOutputTarget::Open(const std::string& name) {
     return 0;
 }
 
+namespace {
+
+// How much of a new file is written before the disk is set writing it out.
+constexpr std::size_t kWritebackBytes = 1024 * 1024;
+
+}  // namespace
+
 int TOutputTarget::Write(std::string_view bytes) {
     FileCalls& calls = Calls();
+    const std::size_t written = bytes.size();
     if (mode_ == TWriteMode::EmptyFirst && !emptied_ && !bytes.empty()) {
         if (calls.Ftruncate(descriptor_, 0) != 0) {
             return errno;
@@ -189,6 +198,15 @@ int TOutputTarget::Write(std::string_view bytes) {
             return EIO;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    // The new file is flushed before it takes the old one's place: its pages go to the
+    // disk while the rest arrives, a MiB at a time, not all of them at that flush.
+    if (mode_ == TWriteMode::Replace) {
+        unsent_ += written;
+        if (unsent_ >= kWritebackBytes) {
+            unsent_ = 0;
+            calls.StartWriteback(descriptor_);
+        }
     }
     return 0;
 }

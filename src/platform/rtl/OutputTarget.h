@@ -40,9 +40,10 @@ class TOutputTarget {
   private:
     TWriteMode mode_ = TWriteMode::Replace;
     int descriptor_ = -1;
-    std::string target_;     // the file that is replaced: the name with its links followed
-    std::string temporary_;  // Replace: the new file beside it
-    bool emptied_ = false;   // EmptyFirst: the file was emptied
+    std::string target_;      // the file that is replaced: the name with its links followed
+    std::string temporary_;   // Replace: the new file beside it, hidden (".name.XXXXXX")
+    bool emptied_ = false;    // EmptyFirst: the file was emptied
+    std::size_t unsent_ = 0;  // Replace: bytes written since the disk was last set writing
 };
 
 }  // namespace rtl

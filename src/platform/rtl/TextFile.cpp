@@ -9,6 +9,7 @@
 #include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/OutputTarget.h"
+#include "platform/rtl/Reason.h"
 
 namespace rtl {
 
@@ -42,7 +43,14 @@ int IoErrorCode(int errnoValue) {
     }
 }
 
+// Files given up and still with the disk: counted up on this thread, down on the disk's.
+std::atomic<int> filesLeft{0};
+
 }  // namespace
+
+int FilesLeftToTheDisk() {
+    return filesLeft.load();
+}
 
 // One opened output: its target, which the disk's thread writes once it is open, and what
 // the two threads tell each other about it.
@@ -67,8 +75,7 @@ struct TTextFile::Stream {
 };
 
 std::string InOutErrorText(int errnoValue) {
-    char text[256] = {};
-    return ::strerror_r(errnoValue, text, sizeof text);
+    return SystemReason(errnoValue);
 }
 
 void RaiseInOutError(int errnoValue) {
@@ -154,7 +161,8 @@ void TTextFile::WaitForRoom(const std::function<bool()>& giveUp) {
     WaitForDisk([this, &giveUp] { return HasRoom() || giveUp(); });
 }
 
-bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(int)> lateEnd) {
+bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(int)> lateEnd,
+                      const std::function<void()>& whileWaiting) {
     if (!stream_) {
         throw EInOutError(103, "File not open");
     }
@@ -172,18 +180,28 @@ bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(in
             s->finished = true;
             if (s->left) {
                 late = std::move(s->lateEnd);
+                --filesLeft;
             }
         }
         if (late) {
             DeliverFromDisk([late = std::move(late), error] { late(error); });
         }
     });
-    WaitForDisk([&s, &giveUp] { return s->Finished() || (giveUp && giveUp()); });
+    WaitForDisk([&s, &giveUp, &whileWaiting] {
+        if (s->Finished() || (giveUp && giveUp())) {
+            return true;
+        }
+        if (whileWaiting) {
+            whileWaiting();
+        }
+        return false;
+    });
     {
         const std::lock_guard lock(s->mutex);
         if (!s->finished) {
             s->left = true;
             s->lateEnd = std::move(lateEnd);
+            ++filesLeft;
             return false;
         }
     }
@@ -205,7 +223,11 @@ void TTextFile::Discard() noexcept {
     }
     // Closing and removing the file may wait for the disk as a write does: the disk's
     // thread does it, after a write of the file still under way.
-    HandToDisk([s] { s->target.Abandon(); });
+    ++filesLeft;
+    HandToDisk([s] {
+        s->target.Abandon();
+        --filesLeft;
+    });
 }
 
 }  // namespace rtl

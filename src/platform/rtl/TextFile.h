@@ -46,9 +46,12 @@ class TTextFile {
     // then removed and the old one is as it was. Returns true when done. When `giveUp()`
     // comes true first (or the program ends), returns false at once: the disk's thread
     // finishes the file alone, and `lateEnd` is called on this thread with 0 or the errno
-    // value of the failure once it has.
+    // value of the failure once it has. `whileWaiting` is called each time the wait finds
+    // the file not yet done (when it begins, and after each job of the disk's), so that the
+    // caller can show that it waits.
     bool Close(const std::function<bool()>& giveUp = {},
-               std::function<void(int errnoValue)> lateEnd = {});
+               std::function<void(int errnoValue)> lateEnd = {},
+               const std::function<void()>& whileWaiting = {});
     // Closes without putting anything in place: the new file is removed, and the file that
     // was there is as it was (unless the bytes went straight into it). Waits for nothing:
     // the disk's thread closes the file, after a write still under way, and removes the
@@ -80,7 +83,12 @@ class TTextFile {
     int failure_ = 0;
 };
 
-// The reason for an errno value in words, as the system gives it.
+// How many files were given up (Discard, or a Close that returned before the disk was done)
+// and are still with the disk's thread: whatever is handed to the disk now comes after them.
+int FilesLeftToTheDisk();
+
+// The reason for an errno value in words, as the system gives it in the C locale
+// (Reason.h).
 std::string InOutErrorText(int errnoValue);
 // The run time's I/O error for an errno value (its code, the reason in words).
 [[noreturn]] void RaiseInOutError(int errnoValue);

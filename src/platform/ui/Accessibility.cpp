@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListBoxAccessible.h"
@@ -191,16 +192,30 @@ class TextChangeBatch : public QObject {
         if (app == nullptr) {
             return nullptr;
         }
+        // Asked at every caption change, several times for each chunk of a reply: the one
+        // found last is taken while the application object still owns it, as a look
+        // through that object's children each time cost a scan of big pages a third of
+        // its time with the accessibility bus on.
+        static QPointer<TextChangeBatch> found;
+        if (found != nullptr && found->parent() == app) {
+            return found;
+        }
         auto* batch = static_cast<TextChangeBatch*>(
             app->findChild<QObject*>(kBatchName, Qt::FindDirectChildrenOnly));
         if (batch == nullptr && create) {
             batch = new TextChangeBatch(app);
         }
+        found = batch;
         return batch;
     }
 
     void Add(QWidget* control) {
-        if (!pending_.contains(control)) {
+        // Compared as plain pointers: a guarded one made for each comparison costs more
+        // than the rest of a caption change.
+        const bool pending =
+            std::any_of(pending_.cbegin(), pending_.cend(),
+                        [control](const QPointer<QWidget>& p) { return p == control; });
+        if (!pending) {
             pending_.append(control);
         }
         if (!timer_.isActive()) {

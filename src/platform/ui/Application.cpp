@@ -11,6 +11,7 @@
 #include "platform/help/HelpEngine.h"
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/DiskWriter.h"
+#include "platform/rtl/Reason.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/Hints.h"
@@ -213,7 +214,7 @@ void TApplication::HelpContext(int context) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-    MessageBox(e.what(), Title, MB_OK | MB_ICONSTOP);
+    MessageBox(rtl::ExceptionText(e), Title, MB_OK | MB_ICONSTOP);
 }
 
 int TApplication::Run() {

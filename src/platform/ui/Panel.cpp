@@ -68,7 +68,10 @@ void TPanel::SetCaptionBytes(std::string_view bytes) {
 }
 
 void TPanel::CaptionChanged() {
-    update();
+    // The clues change several times for every chunk of a reply, mostly while hidden.
+    if (isVisible()) {
+        update();
+    }
     AnnounceTextChange(this);
 }
 

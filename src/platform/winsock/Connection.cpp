@@ -47,6 +47,7 @@ bool Connection::EnsureWatched() {
 }
 
 int Connection::SetNonBlocking(bool on) {
+    CarryOutShutdown();
     if (!on && events_ != 0) {
         return -WSAEINVAL;  // a selected socket stays non-blocking
     }
@@ -58,6 +59,7 @@ int Connection::SetNonBlocking(bool on) {
 }
 
 int Connection::Select(HWND window, UINT msg, long events) {
+    CarryOutShutdown();
     if (events != 0 && window == nullptr) {
         return -WSAEINVAL;
     }
@@ -78,6 +80,7 @@ int Connection::Select(HWND window, UINT msg, long events) {
 }
 
 int Connection::Connect(std::uint32_t addressNet, std::uint16_t portNet) {
+    CarryOutShutdown();
     switch (phase_) {
         case Phase::Connecting:
             return -WSAEALREADY;
@@ -154,6 +157,7 @@ void Connection::FinishConnect(bool troubled) {
 }
 
 long Connection::Send(const char* data, long size) {
+    CarryOutShutdown();
     if (connectError_ != 0) {
         return -connectError_;
     }
@@ -197,6 +201,7 @@ long Connection::Send(const char* data, long size) {
 }
 
 long Connection::Receive(char* out, long size, bool peek) {
+    CarryOutShutdown();
     if (connectError_ != 0) {
         return -connectError_;
     }
@@ -246,11 +251,23 @@ long Connection::Receive(char* out, long size, bool peek) {
 }
 
 int Connection::Shutdown(int how) {
+    CarryOutShutdown();
     if (how < SD_RECEIVE || how > SD_BOTH) {
         return -WSAEINVAL;
     }
     if (phase_ != Phase::Connected) {
         return -WSAENOTCONN;
+    }
+    // The shutdown of both directions is how a socket is closed: a FIN that wakes the peer,
+    // followed at once by the reset of an abortive close. Held back, the FIN is sent only
+    // when no such close follows. Only where a loop runs that tells it before it sleeps,
+    // and on a connection that is not known to be broken, where the kernel says ENOTCONN.
+    if (how == SD_BOTH && BlockingHook::CanDispatch() && streamError_ == 0 && !HasFailed(stream_)) {
+        shutdownHeld_ = true;
+        recvShut_ = true;
+        sendShut_ = true;
+        Refresh();
+        return 0;
     }
     const int rc = posix::Shutdown(fd_, how);
     if (rc != 0) {
@@ -266,12 +283,24 @@ int Connection::Shutdown(int how) {
     return 0;
 }
 
-int Connection::SetLinger(bool on, int seconds) {
-    const int rc = posix::SetLinger(fd_, on, seconds);
-    return rc == 0 ? 0 : -ErrorFromErrno(-rc);
+void Connection::CarryOutShutdown() {
+    if (shutdownHeld_) {
+        shutdownHeld_ = false;
+        posix::Shutdown(fd_, SD_BOTH);
+    }
 }
 
-long Connection::BytesWaiting() const {
+int Connection::SetLinger(bool on, int seconds) {
+    const int rc = posix::SetLinger(fd_, on, seconds);
+    if (rc != 0) {
+        return -ErrorFromErrno(-rc);
+    }
+    abortiveClose_ = on && seconds == 0;
+    return 0;
+}
+
+long Connection::BytesWaiting() {
+    CarryOutShutdown();
     const long kernel = posix::BytesWaiting(fd_);
     return static_cast<long>(buffer_.Size()) + (kernel > 0 ? kernel : 0);
 }
@@ -281,6 +310,11 @@ void Connection::Close() {
         return;
     }
     closed_ = true;
+    // An abortive close resets the connection: a shutdown held back is not needed.
+    if (!abortiveClose_) {
+        CarryOutShutdown();
+    }
+    shutdownHeld_ = false;
     ++selection_;
     events_ = 0;
     window_ = nullptr;

@@ -33,9 +33,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     int Connect(std::uint32_t addressNet, std::uint16_t portNet);
     long Send(const char* data, long size);
     long Receive(char* out, long size, bool peek);
+    // A shutdown of both directions is told to the kernel only when it is known that no
+    // abortive close follows at once (whose reset ends the connection anyway): at the
+    // socket's next call, at a close that lingers, or by CarryOutShutdown. Its result is
+    // the one the kernel would give: 0 on a connection not known to be broken.
     int Shutdown(int how);
+    // Tells the kernel of a shutdown held back, if any.
+    void CarryOutShutdown();
+    bool ShutdownHeldBack() const { return shutdownHeld_; }
     int SetLinger(bool on, int seconds);
-    long BytesWaiting() const;
+    long BytesWaiting();
     void Close();
 
     // Whether a notification posted under `selection` may still be delivered.
@@ -69,6 +76,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     int connectError_ = 0;
     bool sendShut_ = false;
     bool recvShut_ = false;
+    bool shutdownHeld_ = false;   // a shutdown of both directions not yet told to the kernel
+    bool abortiveClose_ = false;  // the linger is set to reset the connection at its close
 
     ReadBuffer buffer_;
     Stream stream_ = Stream::Unconnected;

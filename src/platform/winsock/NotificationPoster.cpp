@@ -31,6 +31,9 @@ void NotificationPoster::WatchDispatcher() {
     }
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this]() {
+            if (beforeSleep) {
+                beforeSleep();
+            }
             if (!queue_.empty()) {
                 PostDrain();
             }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/Messages.h"
@@ -35,6 +36,11 @@ class NotificationPoster : public QObject {
     void Post(std::weak_ptr<const Connection> from, std::uint64_t selection, HWND window, UINT msg,
               WPARAM wParam, LPARAM lParam);
 
+    // Called when the loop is about to sleep (once the dispatcher is there).
+    std::function<void()> beforeSleep;
+    // Listens for the loop's sleeps, once the dispatcher is there.
+    void WatchDispatcher();
+
     // The sockets' watch: its news is delivered at the end of each of its passes.
     ReadinessWatch& Watch() { return watch_; }
 
@@ -53,7 +59,6 @@ class NotificationPoster : public QObject {
     void customEvent(QEvent* event) override;
 
   private:
-    void WatchDispatcher();
     void PostDrain();
     void Drain();
     // Hands one notification to its window, if it still holds.

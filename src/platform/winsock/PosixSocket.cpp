@@ -22,23 +22,48 @@ namespace winsock::posix {
 namespace {
 
 // The soft open-files limit as of now, or RLIM_INFINITY when there is none or it cannot be
-// read. Asked afresh every time: it can be lowered while the program runs (by the program
-// itself or from outside with prlimit), and a lowered limit must keep its reserve free at
-// once. One system call per socket is nothing beside the socket's own.
+// read. It can be lowered while the program runs (by the program itself or from outside
+// with prlimit), and a lowered limit must keep its reserve free.
 rlim_t OpenFilesLimit() {
     ::rlimit limit{};
     return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
+
+bool InReserveUnder(int fd, rlim_t limit) {
+    return limit != RLIM_INFINITY && static_cast<rlim_t>(fd) + kDescriptorReserve >= limit;
 }
 
 // Whether `fd` is one of the reserved descriptors just below the soft limit. The kernel
 // hands out the lowest free descriptor, so a socket that lands there means that fewer
 // than the reserve are left.
 bool InReserve(int fd) {
-    const rlim_t limit = OpenFilesLimit();
-    if (limit == RLIM_INFINITY) {
+    return InReserveUnder(fd, OpenFilesLimit());
+}
+
+// The same for a socket, where a scan asks it for every line: the limit as last read is
+// taken while the descriptor is no higher than any it was read for, for at most
+// kLimitReadEvery sockets. A lower limit that matters comes with more descriptors in use,
+// so it is read at once then; one lowered from outside alone is read within that count;
+// and a socket is refused only by a fresh reading. No clock: the count is in sockets.
+constexpr int kLimitReadEvery = 64;
+struct LimitReading {
+    bool known = false;
+    rlim_t limit = RLIM_INFINITY;
+    int highest = -1;  // the highest descriptor a reading was taken for
+    int uses = 0;      // sockets since the last reading
+};
+LimitReading lastReading;  // sockets are opened on the GUI thread only
+
+bool SocketInReserve(int fd) {
+    LimitReading& r = lastReading;
+    if (r.known && fd <= r.highest && ++r.uses < kLimitReadEvery && !InReserveUnder(fd, r.limit)) {
         return false;
     }
-    return static_cast<rlim_t>(fd) + kDescriptorReserve >= limit;
+    r.known = true;
+    r.limit = OpenFilesLimit();
+    r.highest = std::max(r.highest, fd);
+    r.uses = 0;
+    return InReserveUnder(fd, r.limit);
 }
 
 // Whether at least `count` descriptor numbers below `end` are free. poll marks a number
@@ -74,7 +99,7 @@ int OpenTcp() {
     if (fd < 0) {
         return -errno;
     }
-    if (InReserve(fd)) {
+    if (SocketInReserve(fd)) {
         ::close(fd);
         return -EMFILE;
     }

@@ -20,8 +20,13 @@ class ReadBuffer {
     char* Space() {
         if (!data_) {
             // Not zeroed: only what the kernel has put there is ever read, and clearing
-            // 64 KiB for every connection was a cost of its own.
-            data_ = std::make_unique_for_overwrite<char[]>(kCapacity);
+            // 64 KiB for every connection was a cost of its own. The block of the socket
+            // closed last is taken again: a block this large made and freed for every line
+            // of a scan had malloc sort its free lists each time.
+            data_ = std::move(Spare());
+            if (!data_) {
+                data_ = std::make_unique_for_overwrite<char[]>(kCapacity);
+            }
         }
         head_ = tail_ = 0;
         return data_.get();
@@ -41,12 +46,21 @@ class ReadBuffer {
         return n;
     }
 
+    // Gives the block up; it waits for the next socket's first block.
     void Release() {
-        data_.reset();
+        if (data_) {
+            Spare() = std::move(data_);
+        }
         head_ = tail_ = 0;
     }
 
   private:
+    // One block kept between sockets; sockets live on the GUI thread only.
+    static std::unique_ptr<char[]>& Spare() {
+        static std::unique_ptr<char[]> spare;
+        return spare;
+    }
+
     std::unique_ptr<char[]> data_;
     std::size_t head_ = 0;
     std::size_t tail_ = 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/winsock/Connection.h"
 #include "platform/winsock/ErrnoMap.h"
@@ -33,6 +34,14 @@ SystemWinSock::SystemWinSock() : resolver_(posix::ResolveHost) {}
 
 void SystemWinSock::SetResolver(HostResolver resolver) {
     resolver_ = resolver ? std::move(resolver) : HostResolver(posix::ResolveHost);
+    keptHosts_.clear();
+}
+
+void SystemWinSock::KeepHostAnswers(bool keep) {
+    keepingHosts_ = keep;
+    if (!keep) {
+        keptHosts_.clear();
+    }
 }
 
 int SystemWinSock::DescriptorOf(SOCKET s) const {
@@ -43,8 +52,26 @@ int SystemWinSock::DescriptorOf(SOCKET s) const {
 NotificationPoster& SystemWinSock::Poster() {
     if (poster_ == nullptr) {
         poster_ = new NotificationPoster();
+        poster_->beforeSleep = [this]() { CarryOutShutdowns(); };
     }
     return *poster_;
+}
+
+void SystemWinSock::CarryOutShutdowns(SOCKET except) {
+    if (heldShutdowns_.empty()) {
+        return;
+    }
+    std::vector<std::weak_ptr<Connection>> kept;
+    for (const std::weak_ptr<Connection>& held : std::exchange(heldShutdowns_, {})) {
+        if (const std::shared_ptr<Connection> c = held.lock()) {
+            if (c->Handle() == except) {
+                kept.push_back(c);
+            } else {
+                c->CarryOutShutdown();
+            }
+        }
+    }
+    heldShutdowns_ = std::move(kept);
 }
 
 bool SystemWinSock::Started() {
@@ -56,6 +83,7 @@ bool SystemWinSock::Started() {
 }
 
 std::shared_ptr<Connection> SystemWinSock::Find(SOCKET s) {
+    CarryOutShutdowns(s);
     if (!Started()) {
         return nullptr;
     }
@@ -162,6 +190,12 @@ hostent* SystemWinSock::gethostbyname(const char* name) {
         lastError_ = WSAEFAULT;
         return nullptr;
     }
+    if (keepingHosts_) {
+        if (const auto kept = keptHosts_.find(name); kept != keptHosts_.end()) {
+            return records_.SetHost(kept->second);
+        }
+    }
+    CarryOutShutdowns();
     posix::HostAnswer answer;
     const int waited = ResolveWhileWaiting(name, resolver_, hook_, answer);
     if (waited != 0) {
@@ -171,6 +205,10 @@ hostent* SystemWinSock::gethostbyname(const char* name) {
     if (answer.error != 0 || answer.addresses.empty()) {
         lastError_ = answer.error != 0 ? answer.error : WSANO_DATA;
         return nullptr;
+    }
+    // Only what was found is kept: a name not found may be there the next time it is asked.
+    if (keepingHosts_) {
+        keptHosts_[name] = answer;
     }
     return records_.SetHost(answer);
 }
@@ -220,6 +258,7 @@ SOCKET SystemWinSock::socket(int af, int type, int protocol) {
         Fail(WSAEPROTONOSUPPORT);
         return INVALID_SOCKET;
     }
+    CarryOutShutdowns();
     SOCKET handle = INVALID_SOCKET;
     if (!NewHandle(handle)) {
         Fail(WSAEMFILE);
@@ -314,6 +353,10 @@ int SystemWinSock::shutdown(SOCKET s, int how) {
         return SOCKET_ERROR;
     }
     const int rc = c->Shutdown(how);
+    if (c->ShutdownHeldBack()) {
+        Poster().WatchDispatcher();
+        heldShutdowns_.push_back(c);
+    }
     return rc < 0 ? Fail(-rc) : 0;
 }
 

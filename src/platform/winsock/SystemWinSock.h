@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/winsock/BlockingHook.h"
 #include "platform/winsock/HostLookup.h"
@@ -42,6 +44,10 @@ class SystemWinSock : public Api {
     int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) override;
     int closesocket(SOCKET s) override;
 
+    // While on, a name's successful answer is kept and given again without a look-up;
+    // off forgets every kept answer (WinSock.h, KeepHostAnswers).
+    void KeepHostAnswers(bool keep);
+
     // Replaces the host-name resolver; an empty one restores the system's. For tests that
     // need a look-up that waits or fails in a given way.
     void SetResolver(HostResolver resolver);
@@ -64,14 +70,21 @@ class SystemWinSock : public Api {
     // A handle that no open socket has, and not one that was closed a moment ago.
     bool NewHandle(SOCKET& handle);
     NotificationPoster& Poster();
+    // Tells the kernel of the shutdowns held back (Connection::Shutdown), but for the one
+    // of `except`, whose own next call does: before the thread sleeps, and before any call
+    // on another socket.
+    void CarryOutShutdowns(SOCKET except = INVALID_SOCKET);
 
     int lastError_ = 0;
     int startups_ = 0;
     std::map<SOCKET, std::shared_ptr<Connection>> sockets_;
+    std::vector<std::weak_ptr<Connection>> heldShutdowns_;
     SOCKET nextHandle_ = 1;
     BlockingHook hook_;
     NotificationPoster* poster_ = nullptr;
     HostResolver resolver_;
+    bool keepingHosts_ = false;
+    std::map<std::string, posix::HostAnswer> keptHosts_;
     LookupRecords records_;
     posix::DescriptorReserve reserve_;
 };

@@ -1,5 +1,7 @@
 #include "platform/winsock/WinSock.h"
 
+#include "platform/winsock/SystemWinSock.h"
+
 namespace winsock {
 
 int WSAStartup(WORD wVersionRequired, WSADATA* lpWSAData) {
@@ -60,6 +62,10 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
 }
 int closesocket(SOCKET s) {
     return CurrentApi().closesocket(s);
+}
+
+void KeepHostAnswers(bool keep) {
+    SystemWinSock::Instance().KeepHostAnswers(keep);
 }
 
 }  // namespace winsock

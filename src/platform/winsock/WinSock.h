@@ -43,4 +43,10 @@ int shutdown(SOCKET s, int how);
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen);
 int closesocket(SOCKET s);
 
+// Beyond WinSock: while answers are kept (a scan of the list keeps them), a host name that
+// was found is answered from that answer again, without asking the name system; a name
+// that was not found is asked for again each time. KeepHostAnswers(false) forgets them all.
+// Only the system's WinSock keeps answers; one that a test put in place is asked each time.
+void KeepHostAnswers(bool keep);
+
 }  // namespace winsock

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -271,11 +272,14 @@ class RecordedCalls : public rtl::FileCalls {
     }
 
   private:
-    // The name with its folder and its random suffix left out: "kept" or "kept.new".
+    // The name with its folder, and a new file's dot and random suffix, left out: "kept"
+    // or "kept.new".
     static std::string Base(const std::string& path) {
         std::string name = path.substr(path.rfind('/') + 1);
-        const std::size_t dot = name.find('.');
-        return dot == std::string::npos ? name : name.substr(0, dot) + ".new";
+        if (name.starts_with('.')) {
+            name = name.substr(1, name.rfind('.') - 1) + ".new";
+        }
+        return name;
     }
     bool Fails(const std::string& call, int fd) { return Fails(call, "fd" + std::to_string(fd)); }
     bool Fails(const std::string& call, const std::string& on) {
@@ -368,6 +372,32 @@ TEST(TextFileTest, AFailingStepKeepsTheOldFileAndSaysWhy) {
         }
         EXPECT_EQ(Bytes(path), "the old bytes");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
+    }
+}
+
+// Until it takes the old file's place, the new file is hidden beside it (".kept.XXXXXX"): a
+// file dialog opened meanwhile does not list it, and one left behind where a disk vanished
+// is not taken for a file of the user's.
+TEST(TextFileTest, TheNewFileBesideTheOldOneIsHidden) {
+    for (const char* chosen : {"kept", "results.url"}) {
+        SCOPED_TRACE(chosen);
+        const Folder folder;
+        const std::string path = folder.Write(chosen, "the old bytes");
+        rtl::TTextFile file;
+        file.Assign(path);
+        file.Rewrite();
+        file.Write("new bytes");
+        const std::vector<std::string> names = folder.Names();
+        ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+        const std::string made = names[0] == chosen ? names[1] : names[0];
+        const std::string start = "." + std::string(chosen) + ".";
+        EXPECT_TRUE(made.starts_with(start) && made.size() == start.size() + 6 &&
+                    std::all_of(made.begin() + static_cast<std::ptrdiff_t>(start.size()),
+                                made.end(), [](char c) { return std::isalnum(c) != 0; }))
+            << made;
+        file.Close();
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{chosen});
+        EXPECT_EQ(Bytes(path), "new bytes");
     }
 }
 

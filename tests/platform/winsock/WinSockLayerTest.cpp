@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -645,6 +646,41 @@ TEST_F(WinSockLayer, ShutdownLingerAndCloseEndTheConnectionAtOnce) {
     EXPECT_EQ(setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), 4), 0);
     EXPECT_EQ(closesocket(s), 0);
     EXPECT_TRUE(server.WaitClosedByClient(1));
+}
+
+// A shutdown of both directions that no abortive close follows still reaches the peer:
+// before the thread sleeps, or before the next call of the layer; the socket takes neither
+// sends nor receives meanwhile.
+TEST_F(WinSockLayer, AShutdownOfBothDirectionsReachesThePeerWithoutAClose) {
+    struct Case {
+        const char* name;
+        std::function<bool(ScriptedServer&)> then;
+    };
+    const Case cases[] = {
+        {"the loop sleeps",
+         [](ScriptedServer& server) {
+             return testwait::WaitFor([&server] { return server.ClosedByClient() == 1; });
+         }},
+        {"a call on another socket",
+         [this](ScriptedServer& server) {
+             Open();
+             return server.WaitClosedByClient(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server("127.0.0.2", testserver::Silent());
+        const SOCKET s = Open();
+        ASSERT_EQ(Connect(s, "127.0.0.2"), 0);
+        ASSERT_TRUE(server.WaitAccepted(1));
+        EXPECT_EQ(shutdown(s, SD_BOTH), 0);
+        EXPECT_TRUE(c.then(server)) << "the peer never saw the end";
+        char buffer[8];
+        EXPECT_EQ(send(s, "x", 1, 0), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+        EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+    }
 }
 
 }  // namespace

@@ -137,7 +137,10 @@ TEST_F(DownloadTest, CancellingTheDialogDownloadsNothing) {
     answerer.Act(CancelDialog().act);
     d->Downloadfile1Click(d->Downloadfile1);
     EXPECT_EQ(answerer.Pending(), 0u);
-    EXPECT_TRUE(QDir(QString::fromStdString(dir.Root())).isEmpty());
+    // Hidden files too: a new file beside the chosen one has a hidden name.
+    EXPECT_TRUE(
+        QDir(QString::fromStdString(dir.Root()))
+            .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     EXPECT_EQ(server.Accepted(), 0u);
     EXPECT_EQ(d->Clue2->Caption(), "127.0.0.2/") << "the line stays in the clue";
     ExpectIdle();

@@ -206,7 +206,10 @@ TEST_F(ResultListTest, SaveCancelledWritesNothing) {
     answerer.Act(CancelDialog().act);
     d->SaveItem->trigger();
     EXPECT_EQ(answerer.Pending(), 0u);
-    EXPECT_TRUE(QDir(QString::fromStdString(dir.Root())).isEmpty());
+    // Hidden files too: a new file beside the chosen one has a hidden name.
+    EXPECT_TRUE(
+        QDir(QString::fromStdString(dir.Root()))
+            .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 TEST_F(ResultListTest, TheResultMenuEnablesDownloadAndBrowserForExactlyOneSelectedLine) {

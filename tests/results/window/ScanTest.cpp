@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -295,6 +296,82 @@ TEST_F(ScanTest, InternationalNamesAreFoundByTheirAsciiFormAndShownAsWritten) {
     EXPECT_EQ(d.Results(), lines);
     EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "tick", "tick"}));
     EXPECT_TRUE(answerer.Seen().empty()) << answerer.Seen().at(0).text.toStdString();
+}
+
+// A name system whose answers the test changes: "moving.example" is on the found server
+// until it moves to the one without the text; "late.example" is not found until the test
+// says it is. It counts how often each name was asked for.
+class ChangingNameServer {
+  public:
+    ChangingNameServer() {
+        winsock::SystemWinSock::Instance().SetResolver([this](const std::string& name) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++asked_[name];
+            winsock::posix::HostAnswer answer;
+            if (name == "moving.example" || (name == "late.example" && lateFound_)) {
+                answer.name = name;
+                // 127.0.0.2 or 127.0.0.3 in network byte order
+                answer.addresses = {moved_ ? 0x0300007Fu : 0x0200007Fu};
+            } else {
+                answer.error = winsock::WSAHOST_NOT_FOUND;
+            }
+            return answer;
+        });
+    }
+    ~ChangingNameServer() { winsock::SystemWinSock::Instance().SetResolver(nullptr); }
+    void Move() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        moved_ = true;
+    }
+    void FindLate() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        lateFound_ = true;
+    }
+    int Asked(const std::string& name) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return asked_[name];
+    }
+
+  private:
+    std::mutex mutex_;  // the look-ups run on a thread of their own
+    std::map<std::string, int> asked_;
+    bool moved_ = false;
+    bool lateFound_ = false;
+};
+
+// A scan asks for each name once and gives the lines after it the same address; the next
+// scan asks again, so a name that has moved since is checked where it is now.
+TEST_F(ScanTest, EachNameIsLookedUpOncePerScanAndAgainInTheNext) {
+    ChangingNameServer names;
+    OpenList({"moving.example/a", "moving.example/b", "http://moving.example/c"});
+    d.Scan();
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"tick", "tick", "tick"}));
+    EXPECT_EQ(names.Asked("moving.example"), 1);
+    EXPECT_EQ(found.Accepted(), 3u);
+
+    names.Move();
+    d.Scan();
+    EXPECT_EQ(names.Asked("moving.example"), 2) << "the next scan kept the old answer";
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"cross", "cross", "cross"}));
+    EXPECT_EQ(notFound.Accepted(), 3u);
+    EXPECT_EQ(found.Accepted(), 3u);
+}
+
+// A name that was not found is asked for again on its next line: only answers are kept.
+TEST_F(ScanTest, ANameNotFoundIsAskedForAgainOnItsNextLine) {
+    ChangingNameServer names;
+    OpenList({"late.example/a", "late.example/b", "late.example/c"});
+    ModalAnswerer answerer;
+    // The first line's error box and question; after its Yes the name is found.
+    answerer.Press(QMessageBox::Ok).Act([&names](QWidget* w) {
+        names.FindLate();
+        AnswerMessageBox(w, QMessageBox::Yes);
+    });
+    d.Scan();
+    EXPECT_EQ(d.Marks(), (std::vector<std::string>{"cross", "tick", "tick"}));
+    EXPECT_EQ(names.Asked("late.example"), 2);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen().at(0).text, "Winsock Error: 666\r\nCannot convert host address");
 }
 
 class StopDuringALookUpTest : public ScanTest, public ::testing::WithParamInterface<StopKey> {};

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -146,6 +147,60 @@ class StalledDiskTest : public ::testing::Test {
     WindowDriver d;
     TempDir dir;
 };
+
+// What the window shows of the work it waits for.
+struct Shown {
+    Qt::CursorShape window = Qt::ArrowCursor;
+    Qt::CursorShape list = Qt::ArrowCursor;
+    std::string clue;
+    std::string clue2;
+    std::string progress;  // what assistive technology is told, when it asks
+    bool busy = false;     // the window's state, for assistive technology
+
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << "cursor " << s.window << ", list's " << s.list << ", clues \"" << s.clue << "\" \""
+        << s.clue2 << "\", progress \"" << s.progress << "\"" << (s.busy ? ", busy" : "");
+}
+
+Shown WhatTheWindowShows(TFhtmlscanner* w) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w);
+    return {w->cursor().shape(),
+            w->ListBox1->cursor().shape(),
+            w->Clue->Caption().toStdString(),
+            w->Clue2->Caption().toStdString(),
+            w->WorkProgress().toStdString(),
+            window != nullptr && window->state().busy};
+}
+
+const Shown kIdle{};
+
+// Puts a page into a stalled pipe and stops the download once the disk holds it up, so
+// that what was fetched stays with the disk. Returns the number of bytes fetched.
+std::uint64_t DownloadStoppedOnAStalledDisk(WindowDriver& d, const StalledReader& reader) {
+    d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    d->ListBox1->SetItemIndex(0);
+    bool posted = false;
+    const QMetaObject::Connection stopWhenHeld =
+        QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
+            if (posted || d->Clue->Caption() != "Got it" || UrlRec->DownloadFile.HasRoom()) {
+                return;
+            }
+            posted = true;
+            QMetaObject::invokeMethod(
+                d.window(), [&]() { QTest::keyClick(d.window(), Qt::Key_Escape); },
+                Qt::QueuedConnection);
+        });
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(reader.Path()).act);
+    d->Downloadfile1Click(d->DownloadFile2);
+    QObject::disconnect(stopWhenHeld);
+    return UrlRec->DownloadFile.Written();
+}
 
 TEST_F(StalledDiskTest, TheWindowAnswersWhileASaveWaitsForTheDisk) {
     for (int i = 0; i < 4000; ++i) {
@@ -291,8 +346,78 @@ TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
     EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
               "Problem downloading " + path + ": Input/output error");
     EXPECT_EQ(ReadFileBytes(path), "the old page");
-    EXPECT_EQ(QDir(QString::fromStdString(dir.Root())).entryList(QDir::Files),
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Root())).entryList(QDir::Files | QDir::Hidden),
               QStringList{"page.htm"});
+}
+
+// A Save that waits for its disk shows it, as a download does: the wait cursor over the
+// window, the clues "Saving" and the file, the same for assistive technology; and the
+// window is idle again once the file is saved.
+TEST_F(StalledDiskTest, ASaveThatWaitsForTheDiskShowsIt) {
+    for (int i = 0; i < 4000; ++i) {
+        d->ListBox1->Add("127.0.0.2/a-result-line-of-some-length-" + std::to_string(i),
+                         d->Ptick->Picture());
+    }
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    const std::string saved = ResultFileBytes(d->ListBox1->Lines());
+    ASSERT_GT(saved.size(), 2 * kPipeHolds);
+    StalledReader reader(dir.Path("stalled"));
+    Shown whileStalled;
+    WhenTheDiskStalls stall(d.window(), [&]() {
+        whileStalled = WhatTheWindowShows(d.window());
+        reader.Release();
+    });
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(reader.Path()).act);
+    d->SaveItem->trigger();
+    EXPECT_EQ(whileStalled, (Shown{Qt::WaitCursor, Qt::WaitCursor, "Saving", reader.Path(),
+                                   "Saving " + reader.Path(), true}));
+    EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
+    EXPECT_EQ(reader.Drained(), saved) << "the pipe carried the whole list";
+    EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
+}
+
+// After a Stop, what the download fetched is still with the disk, and a Save comes after it:
+// while it waits for that, it says so; then it waits for its own file, and shows that.
+TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
+    const std::string page = RandomPage(4 << 20, 31);
+    testserver::ScriptedServer server("127.0.0.2",
+                                      testserver::Reply(page, testserver::Script::End::StaySilent));
+    StalledReader download(dir.Path("stalled.htm"));
+    const std::uint64_t fetched = DownloadStoppedOnAStalledDisk(d, download);
+    ASSERT_FALSE(download.Released());
+    ASSERT_FALSE(d->Stop->isVisible()) << "the download has ended";
+    ASSERT_FALSE(rtl::DiskIdle()) << "the disk still has what it fetched";
+    // Once the Save says it is queued, the disk goes on.
+    Shown queued;
+    std::vector<std::string> steps;
+    QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
+        steps.push_back(d->Clue->Caption().toStdString());
+        if (steps.back() == "Queued") {
+            QMetaObject::invokeMethod(
+                d.window(),
+                [&]() {
+                    queued = WhatTheWindowShows(d.window());
+                    download.Release();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    const std::string path = dir.Path("results.url");
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(path).act);
+    d->SaveItem->trigger();
+    EXPECT_EQ(queued,
+              (Shown{Qt::WaitCursor, Qt::WaitCursor, "Queued", "after the stopped download",
+                     "Saving " + path + " once the stopped download is on the disk", true}));
+    ASSERT_FALSE(steps.empty()) << "the Save wrote no clue";
+    EXPECT_EQ(steps.front(), "Queued");
+    EXPECT_EQ(steps.back(), "") << "the clues are cleared at the end";
+    EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
+    EXPECT_EQ(ReadFileBytes(path), "127.0.0.2/\r\n");
+    const std::string drained = download.Drained();
+    EXPECT_TRUE(drained == page.substr(0, fetched)) << drained.size() << " of " << fetched;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/ListRules.h"
 #include "support/WindowDriver.h"
 
 namespace {
@@ -42,6 +43,9 @@ TEST_F(UrlListTest, LineEndsAndCtrlZLoadTheSameEntries) {
         {"Ctrl-Z ends the text",
          "a.example/one\r\n\r\nb.example/two, title\r\n\x1a"
          "c.example/\r\n"},
+        {"UTF-16, little-endian, as editors save \"Unicode\"",
+         Utf16Bytes(u"a.example/one\r\n\r\nb.example/two, title\r\n", true)},
+        {"UTF-16, big-endian", Utf16Bytes(u"a.example/one\n\nb.example/two, title", false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +91,44 @@ TEST_F(UrlListTest, AFileThatCannotBeReadSaysSoAndKeepsTheOldLines) {
         EXPECT_EQ(box.buttons, QStringList{"OK"});
         EXPECT_EQ(d.UrlList(), std::vector<std::string>{"kept.example/"});
         EXPECT_TRUE(d->FileBox->isVisible());
+        EXPECT_TRUE(d->SearchText->isEnabled());
+    }
+}
+
+// A UTF-16 list that breaks off (cut short by a byte, or a surrogate without its partner)
+// loads the lines before the break, and says where it is.
+TEST_F(UrlListTest, AUtf16ListThatBreaksOffSaysWhereAndKeepsTheLinesBefore) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a byte left over",
+         Utf16Bytes(u"caf\u00e9.example/\r\nb.example/", true) + "x",
+         "The UTF-16 text of that file breaks off in line 2: the lines before it were loaded",
+         {"caf\xc3\xa9.example/"}},
+        {"half a character",
+         Utf16Bytes(u"a/\nb/\n\xD83D"
+                    u"c/\n",
+                    false),
+         "The UTF-16 text of that file breaks off in line 3: the lines before it were loaded",
+         {"a/", "b/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.Open(dir.Write("good.url", "kept.example/\n"));
+        ModalAnswerer answerer;
+        answerer.Act(ChooseFile(dir.Write("list.url", c.bytes)).act).Press(QMessageBox::Ok);
+        d->OpenItemClick(d->OpenItem);
+        ASSERT_EQ(answerer.Seen().size(), 2u);
+        const SeenBox& box = answerer.Seen()[1];
+        EXPECT_EQ(box.text.toStdString(), c.text);
+        EXPECT_EQ(box.caption, " ");
+        EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(box.buttons, QStringList{"OK"});
+        EXPECT_EQ(d.UrlList(), c.lines);
         EXPECT_TRUE(d->SearchText->isEnabled());
     }
 }
