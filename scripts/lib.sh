@@ -117,7 +117,7 @@ install_build_deps() {
   record_installed "$list" "$before"
 }
 
-BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
+BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-liberation qt6-wayland)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 util-linux
   nginx-light curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
@@ -125,6 +125,9 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev iproute2 ut
   xvfb openbox dbus at-spi2-core x11-utils
   orca speech-dispatcher xdotool python3-pyatspi
   weston wl-clipboard)
+# The other desktops of scripts/desktop: GNOME's window manager, two monitors (xrandr), the
+# dark theme (Qt's GTK theme), and another program that holds the keys (xterm).
+TEST_PACKAGES+=(metacity x11-xserver-utils qt6-gtk-platformtheme xterm)
 # scripts/test reads the tests' report (JUnit XML) with it.
 TEST_PACKAGES+=(python3)
 # The German locale's source and the system's German messages, for the test that the

@@ -11,6 +11,7 @@
 #include "app/Pictures.h"
 #include "net/Sockets.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/DisabledCursor.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/ListBox.h"
@@ -62,11 +63,8 @@ void TFhtmlscanner::createLabelAndLists() {
         Named(new QLabel(QStringLiteral("\"Round up the usual suspects...\""), client_), "Label1");
     Place(Label1, 0, 240, 311, 28);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setAutoFillBackground(true);
-    QPalette labelPalette = Label1->palette();
-    labelPalette.setColor(QPalette::Window, labelPalette.color(QPalette::Button));
-    labelPalette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
-    Label1->setPalette(labelPalette);
+    // Purple on the button face, a lighter purple where the theme's button face is dark.
+    KeepReadable(Label1, QColor(0x80, 0x00, 0x80), QPalette::Button);
     TFont labelFont = ArialFont(-16);
     labelFont.Italic = true;
     Label1->setFont(MakeFont(labelFont));
