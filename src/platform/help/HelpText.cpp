@@ -10,6 +10,14 @@ THelpText::THelpText(QWidget* parent) : QTextBrowser(parent) {
     UseHelpTextAccessibility();
     // A caret the arrows move, so that a reader can go through the text line by line.
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    connect(document(), &QTextDocument::contentsChanged, this, [this]() { reading_.reset(); });
+}
+
+const THelpReading& THelpText::Reading() const {
+    if (reading_ == nullptr) {
+        reading_ = std::make_unique<THelpReading>(*document());
+    }
+    return *reading_;
 }
 
 bool THelpText::focusNextPrevChild(bool next) {
@@ -25,6 +33,7 @@ void THelpText::ShowTopic(const QString& title, const QString& markdown) {
     title_ = title;
     linksKnown_ = false;
     links_.clear();
+    reading_.reset();
     emit topicShown();
     replacing_ = true;
     setMarkdown(markdown);

@@ -4,7 +4,10 @@
 // assistive technology reads as a document named for its topic, its links as links.
 #include <QTextBrowser>
 #include <QUrl>
+#include <memory>
 #include <vector>
+
+#include "platform/help/HelpTextReading.h"
 
 class THelpText : public QTextBrowser {
     Q_OBJECT
@@ -33,6 +36,8 @@ class THelpText : public QTextBrowser {
     // While a topic replaces the one shown, the text's changes are no news to assistive
     // technology: its document is told once, as the new topic.
     bool Replacing() const { return replacing_; }
+    // The text as assistive technology reads it (HelpTextReading.h), made anew after a change.
+    const THelpReading& Reading() const;
 
   protected:
     bool focusNextPrevChild(bool next) override;
@@ -50,5 +55,6 @@ class THelpText : public QTextBrowser {
     QString title_;
     mutable std::vector<Link> links_;
     mutable bool linksKnown_ = false;
+    mutable std::unique_ptr<THelpReading> reading_;
     bool replacing_ = false;
 };

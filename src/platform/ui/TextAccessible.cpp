@@ -105,9 +105,6 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
     QString Answer(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
                    int* startOffset, int* endOffset) const {
         *startOffset = *endOffset = -1;
-        if (boundary == QAccessible::NoBoundary) {
-            return Ask(side, offset, boundary, startOffset, endOffset);
-        }
         const int size = characterCount();
         // The offsets that stand for the caret and for the end.
         if (offset == -2) {
@@ -117,6 +114,15 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
         }
         if (offset < 0 || offset > size) {
             return QString();
+        }
+        // The whole text, and nothing before or after it.
+        if (boundary == QAccessible::NoBoundary) {
+            if (side != TextSide::At) {
+                return QString();
+            }
+            *startOffset = 0;
+            *endOffset = size;
+            return text(0, size);
         }
         if (FindsTextPieces(boundary)) {
             const QString whole = text(0, size);
@@ -161,19 +167,6 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
                 *endOffset = nextEnd;
                 return after;
             }
-        }
-        return QString();
-    }
-
-    QString Ask(TextSide side, int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
-                int* endOffset) const {
-        switch (side) {
-            case TextSide::Before:
-                return Inner()->textBeforeOffset(offset, boundary, startOffset, endOffset);
-            case TextSide::At:
-                return Inner()->textAtOffset(offset, boundary, startOffset, endOffset);
-            case TextSide::After:
-                return Inner()->textAfterOffset(offset, boundary, startOffset, endOffset);
         }
         return QString();
     }
