@@ -12,6 +12,7 @@
 #include "net/Sockets.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/DisabledCursor.h"
+#include "platform/ui/DisabledMenus.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -245,6 +246,8 @@ void TFhtmlscanner::createStopAndMemo() {
 void TFhtmlscanner::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu");
+    // Alt+R while the Result menu is disabled leaves the keys where they are.
+    KeepDisabledMenusShut(bar);
     const auto item = [](QMenu* menu, const char* name, const char* caption, const char* hint) {
         QAction* a = Named(menu->addAction(QString::fromLatin1(caption)), name);
         if (hint != nullptr) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <vector>
@@ -79,6 +80,46 @@ TEST_F(ScreenReaderTest, TheFirstStartGivesTheKeysAPlaceThatSaysHowToBegin) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), start);
     }
+}
+
+// Alt+R while the Result menu is disabled leaves the keys where they are: the menu bar does
+// not take them onto a menu that neither opens nor is told. Once the menu is enabled, Alt+R
+// opens it; Esc closes it onto the menu bar, as every menu bar does, and Esc again gives
+// the keys back.
+TEST_F(ScreenReaderTest, AltRLeavesTheKeysWhereTheyAreWhileTheResultMenuIsDisabled) {
+    QWidget* start = d->centralWidget();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == start; }, 2000))
+        << "the keys are on " << FocusName();
+    ASSERT_FALSE(d->ResultMenu->menuAction()->isEnabled());
+    QTest::keyClick(start, Qt::Key_R, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), start) << "the keys are on " << FocusName();
+    EXPECT_EQ(d->menuBar()->activeAction(), nullptr) << "the menu bar took the keys";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    ScanFromTheKeyboard("127.0.0.2/a\r\n127.0.0.2/b\r\n");
+    ASSERT_EQ(FocusName(), "ListBox1");
+    QTest::keyClick(d->ListBox1, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([this] { return d->ResultMenu->isVisible(); }, 2000))
+        << "the enabled menu did not open";
+    QTest::keyClick(d->ResultMenu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([this] { return !d->ResultMenu->isVisible(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(d->menuBar()->activeAction(), d->ResultMenu->menuAction());
+    QTest::keyClick(d->menuBar(), Qt::Key_Escape);
+    EXPECT_EQ(d->menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(FocusName(), "ListBox1");
+
+    // Kept lines make a new list: the menu is disabled again, and Alt+R does nothing.
+    d->SaveTrue1->trigger();
+    ASSERT_EQ(FocusName(), "SearchText");
+    ASSERT_FALSE(d->ResultMenu->menuAction()->isEnabled());
+    const QString typed = d->SearchText->text();
+    QTest::keyClick(d->SearchText, Qt::Key_R, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(FocusName(), "SearchText");
+    EXPECT_EQ(d->menuBar()->activeAction(), nullptr) << "the menu bar took the keys";
+    EXPECT_EQ(d->SearchText->text(), typed) << "the key went on to the search box";
 }
 
 // What is told unasked (nothing) is seen on a desktop with the screen reader (the Orca

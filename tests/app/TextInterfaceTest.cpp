@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <algorithm>
 #include <chrono>
@@ -314,6 +315,54 @@ TEST_F(TextInterfaceTest, TheAboutBoxAndTheHelpAnswerAtEveryOffset) {
     ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, 1));
     AskAll(&help, {help.findChild<QTextBrowser*>("HelpText")});
     help.close();
+}
+
+// Ctrl+Left lands on the start of a word as a reader is given it, past punctuation: landing
+// on a final "." a screen reader reads from the caret to the end of its word, which is
+// nothing but the mark, and says nothing.
+TEST_F(TextInterfaceTest, CtrlLeftLandsOnTheStartOfTheWordBefore) {
+    TMemo memo(d.window());
+    memo.Assign({"Tarvolin checks", "pages, all."});
+    memo.show();
+    const auto caret = [](QWidget* w) {
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            return line->cursorPosition();
+        }
+        return static_cast<TMemo*>(w)->textCursor().position();
+    };
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<void()> fill;
+        std::vector<int> lands;
+    } cases[] = {
+        {"the search box, a final mark", d->SearchText, [this] { d.Type("needle."); }, {0}},
+        {"the search box, words and marks",
+         d->SearchText,
+         [this] { d.Type("welcome, to nginx."); },
+         {12, 9, 0}},
+        {"a memo across its lines",
+         &memo,
+         [&memo] { memo.moveCursor(QTextCursor::End); },
+         {23, 16, 9, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        c.control->setFocus();
+        std::vector<int> lands;
+        for (std::size_t i = 0; i < c.lands.size(); ++i) {
+            QTest::keyClick(c.control, Qt::Key_Left, Qt::ControlModifier);
+            lands.push_back(caret(c.control));
+        }
+        EXPECT_EQ(lands, c.lands);
+        QTest::keyClick(c.control, Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_EQ(caret(c.control), 0) << "at the start it stays there";
+    }
+    // With Shift it selects up to the word's start.
+    d.Type("needle.");
+    QTest::keyClick(d->SearchText, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->SearchText->selectedText(), "needle.");
 }
 
 // The help's table of keys is read row by row, each row one line with both its cells, as the
