@@ -7,6 +7,10 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -18,6 +22,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Picture.h"
 #include "support/AccessibleEventRecorder.h"
+#include "support/DesktopKeys.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -141,6 +146,98 @@ TEST(AccessibleEvents, CopyTellsNothingOfTheHiddenMemoThatStagesTheLines) {
             EXPECT_EQ(toldOf(events, c.staging), 0) << "the hidden memo was heard";
         }
     }
+}
+
+// What assistive technology is told of the windows' activation: a pop-up menu's coming and
+// going is not told (a screen reader would leave the menu for the window, and say the
+// window's name again when it closes), and every real activation is, after a menu too:
+// the window left and the window activated each tell their change.
+class WindowActivation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string missing = DesktopKeysMissing();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        for (int i = 0; i < 3; ++i) {
+            d->ListBox1->Add("127.0.0.2/" + std::to_string(i), d->Ptick->Picture());
+        }
+        d->LookBusy(d.window());
+        d->LookBusyFinished(d.window());
+        other.setObjectName("OtherWindow");
+        other.setWindowTitle("Another window");
+        other.resize(200, 100);
+        Activate(d.window());
+        ASSERT_TRUE(WaitFor([this] { return d->ListBox1->hasFocus(); }, 3000));
+    }
+    static void Activate(QWidget* window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    static bool HasKeys(QWidget* window) {
+        return QGuiApplication::focusWindow() == window->windowHandle();
+    }
+    // How many changes of its active state the window told.
+    static int Told(const AccessibleEventRecorder& r, QWidget* window) {
+        return static_cast<int>(
+            std::count_if(r.heard.begin(), r.heard.end(), [window](const HeardEvent& h) {
+                return h.object == window && h.type == QAccessible::StateChanged && h.activeChanged;
+            }));
+    }
+    void OpenMenu() {
+        ASSERT_TRUE(XKeys({"key", "shift+F10"}));
+        ASSERT_TRUE(
+            WaitFor([this] { return d->PopResult->isVisible() && !HasKeys(d.window()); }, 5000))
+            << "the menu did not open, or the window's focus did not go to it";
+    }
+    void CloseMenu() {
+        ASSERT_TRUE(XKeys({"key", "Escape"}));
+        ASSERT_TRUE(
+            WaitFor([this] { return !d->PopResult->isVisible() && HasKeys(d.window()); }, 5000))
+            << "the window did not get its focus back";
+        QCoreApplication::processEvents();
+    }
+    WindowDriver d;
+    QMainWindow other;
+};
+
+TEST_F(WindowActivation, AMenuOpenedAndClosedIsNoActivation) {
+    AccessibleEventRecorder r;
+    OpenMenu();
+    CloseMenu();
+    EXPECT_EQ(Told(r, d.window()), 0) << "the menu was told as an activation";
+}
+
+TEST_F(WindowActivation, AnotherWindowActivatedAfterAMenuIsTold) {
+    OpenMenu();
+    CloseMenu();
+    AccessibleEventRecorder r;
+    Activate(&other);
+    EXPECT_TRUE(WaitFor([&] { return Told(r, d.window()) == 1 && Told(r, &other) == 1; }, 3000))
+        << "the switch was not told: the main window " << Told(r, d.window()) << ", the other "
+        << Told(r, &other);
+    AccessibleEventRecorder back;
+    Activate(d.window());
+    EXPECT_TRUE(
+        WaitFor([&] { return Told(back, d.window()) == 1 && Told(back, &other) == 1; }, 3000))
+        << "the switch back was not told: the main window " << Told(back, d.window())
+        << ", the other " << Told(back, &other);
+}
+
+// A window activated while the menu is open closes it: the window the menu opened from
+// tells that it was left, and the other that it is activated.
+TEST_F(WindowActivation, AnotherWindowActivatedWhileAMenuIsOpenIsTold) {
+    AccessibleEventRecorder r;
+    OpenMenu();
+    QMetaObject::invokeMethod(
+        &other, [this] { Activate(&other); }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([this] { return HasKeys(&other) && !d->PopResult->isVisible(); }, 5000))
+        << "the other window did not get the keys";
+    EXPECT_TRUE(WaitFor([&] { return Told(r, d.window()) == 1 && Told(r, &other) == 1; }, 3000))
+        << "the switch was not told: the main window " << Told(r, d.window()) << ", the other "
+        << Told(r, &other);
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <functional>
 #include <vector>
 
+#include "platform/help/HelpViewer.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "support/WindowDriver.h"
@@ -217,6 +220,54 @@ TEST_F(ScreenReaderTest, TheResultMenuOpensOnItsFirstItemOnlyFromTheKeyboard) {
         d->PopResult->close();
         ASSERT_TRUE(WaitFor([this] { return !d->PopResult->isVisible(); }, 2000));
     }
+}
+
+// The help text's menu opens from the keyboard as the result list's does: by the Menu key or
+// Shift+F10, on its first item that can be chosen ("Copy" is not, with nothing selected).
+TEST_F(ScreenReaderTest, TheHelpTextsMenuOpensOnItsFirstItemFromEitherKey) {
+    THelpViewer& help = THelpViewer::Instance();
+    ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, 0));
+    auto* text = help.findChild<QTextBrowser*>("HelpText");
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const auto active = [&menu]() -> std::string {
+        QAction* a = menu() != nullptr ? menu()->activeAction() : nullptr;
+        return a != nullptr ? a->text().remove('&').toStdString() : "(none)";
+    };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        std::string active;
+    } cases[] = {
+        {"the Menu key",
+         [&] {
+             QContextMenuEvent ask(QContextMenuEvent::Keyboard, QPoint(8, 8),
+                                   text->mapToGlobal(QPoint(8, 8)));
+             QApplication::sendEvent(text, &ask);
+         },
+         "Select All\tCtrl+A"},
+        {"Shift+F10", [&] { QTest::keyClick(text, Qt::Key_F10, Qt::ShiftModifier); },
+         "Select All\tCtrl+A"},
+        {"the mouse",
+         [&] {
+             QContextMenuEvent ask(QContextMenuEvent::Mouse, QPoint(8, 8),
+                                   text->viewport()->mapToGlobal(QPoint(8, 8)));
+             QApplication::sendEvent(text->viewport(), &ask);
+         },
+         "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.ask();
+        ASSERT_TRUE(WaitFor([&] { return menu() != nullptr && menu()->isVisible(); }, 2000))
+            << "no menu opened";
+        EXPECT_EQ(menu()->objectName(), "HelpTextMenu");
+        EXPECT_EQ(active(), c.active);
+        menu()->close();
+        ASSERT_TRUE(WaitFor([&] { return menu() == nullptr; }, 2000));
+    }
+    help.close();
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "platform/help/HelpText.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -27,6 +32,42 @@ bool THelpText::focusNextPrevChild(bool next) {
         AnnounceSelectedLink();
     }
     return moved;
+}
+
+void THelpText::contextMenuEvent(QContextMenuEvent* event) {
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    // From the keyboard the menu opens at the caret; the mouse's request is in the
+    // viewport's frame.
+    const QPoint at = keyboard ? cursorRect().center() : event->pos();
+    const QPoint inDocument(at.x() + horizontalScrollBar()->value(),
+                            at.y() + verticalScrollBar()->value());
+    QMenu* menu = createStandardContextMenu(inDocument);
+    if (menu == nullptr) {
+        return;
+    }
+    menu->setObjectName("HelpTextMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(keyboard ? viewport()->mapToGlobal(at) : event->globalPos());
+    if (keyboard) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled() && action->isVisible()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    }
+    event->accept();
+}
+
+void THelpText::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, cursorRect().center(),
+                               viewport()->mapToGlobal(cursorRect().center()));
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
 }
 
 void THelpText::ShowTopic(const QString& title, const QString& markdown) {

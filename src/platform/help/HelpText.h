@@ -41,6 +41,10 @@ class THelpText : public QTextBrowser {
 
   protected:
     bool focusNextPrevChild(bool next) override;
+    // The text's pop-up menu opens on the Menu key and on Shift+F10, on its first item that
+    // can be chosen, which a screen reader then reads; from the mouse on no item.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   signals:
     // A new topic is shown: what assistive technology holds of the old one is gone.
