@@ -120,7 +120,7 @@ void TFhtmlscanner::createStatusPanels() {
     StatusBar->setFont(MakeFont(statusFont));
     StatusBar->hide();
     StatusBar->installEventFilter(this);
-    StatusBar->setAccessibleName(QStringLiteral("Status bar"));
+    // Its role names it: a name "Status bar" would be read twice, with the role.
     SetAccessibleRole(StatusBar, QAccessible::StatusBar);
     // A screen reader's status bar command reads how far the work has come, and the clues
     // while they show.
@@ -172,7 +172,7 @@ void TFhtmlscanner::createToolBar() {
     // Panels take no focus: Tab goes from control to control on them.
     SpeedPanel->setFocusPolicy(Qt::NoFocus);
     SetWindowed(SpeedPanel);
-    SpeedPanel->setAccessibleName(QStringLiteral("Tool bar"));
+    // Its role names it, as the status bar's does.
     SetAccessibleRole(SpeedPanel, QAccessible::ToolBar);
 
     const auto button = [this](const char* name, QImage glyphs, int count, QRect at,

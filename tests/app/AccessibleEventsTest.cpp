@@ -93,6 +93,26 @@ TEST(AccessibleEvents, AChangeOnItsOwnIsToldWithinTheInterval) {
     EXPECT_EQ(told.back().text, "Socketed");
 }
 
+// Show Clues leaves the keys where they were, where nothing says what changed: its new state
+// is told as a notification that shows.
+TEST(AccessibleEvents, ShowCluesTellsItsNewState) {
+    WindowDriver d;
+    d.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.window()));
+    for (const char* told : {"Clues shown", "Clues hidden"}) {
+        SCOPED_TRACE(told);
+        AccessibleEventRecorder events;
+        d->ShowClues1->trigger();
+        const auto shown = [&] {
+            return events.Find([told](const HeardEvent& h) {
+                return h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification &&
+                       h.name == QLatin1String(told);
+            });
+        };
+        EXPECT_LT(shown(), events.heard.size()) << "not told";
+    }
+}
+
 // Copy stages the lines in a memo that is never shown: a screen reader hears nothing of
 // it, however many lines are copied. A memo in view that takes the same lines is heard, as
 // a control that shows them is.

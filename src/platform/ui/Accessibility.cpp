@@ -23,6 +23,7 @@ constexpr const char* kHidden = "tarvolinAccessibleHidden";
 constexpr const char* kBusy = "tarvolinAccessibleBusy";
 constexpr const char* kBatchName = "tarvolinTextChangeBatch";
 constexpr const char* kStatusName = "tarvolinStatus";
+constexpr const char* kAnnouncementName = "tarvolinAnnouncement";
 
 // What a status bar says besides its caption; a child of the bar, found by its name.
 class StatusSource : public QObject {
@@ -40,6 +41,11 @@ class StatusSource : public QObject {
 const StatusSource* StatusOf(const QWidget* bar) {
     return static_cast<const StatusSource*>(
         bar->findChild<QObject*>(QLatin1String(kStatusName), Qt::FindDirectChildrenOnly));
+}
+
+// Whether a panel's caption is its description rather than its name.
+bool DescribesItsCaption(const QWidget* w) {
+    return !w->accessibleName().isEmpty() || StatusOf(w) != nullptr;
 }
 
 bool Hidden(const QObject* o) {
@@ -90,9 +96,9 @@ class PlainAccessible : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         const auto* panel = qobject_cast<const TPanel*>(widget());
         if (panel != nullptr) {
-            const bool named = !widget()->accessibleName().isEmpty();
-            // An unnamed panel is read as its caption; a named one keeps the caption as
-            // its description.
+            const bool named = DescribesItsCaption(widget());
+            // An unnamed panel is read as its caption; a named one, and a status bar (whose
+            // role says what it is), keeps the caption as its description.
             if (t == QAccessible::Name && !named) {
                 return panel->Caption().trimmed();
             }
@@ -164,9 +170,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 }
 
 void SendTextChange(QWidget* control) {
-    const bool named = !control->accessibleName().isEmpty();
-    QAccessibleEvent event(control,
-                           named ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
+    QAccessibleEvent event(control, DescribesItsCaption(control) ? QAccessible::DescriptionChanged
+                                                                 : QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -265,6 +270,28 @@ void AnnouncePendingTextChanges() {
 void SetStatusForAssistiveTechnology(QWidget* bar, std::function<QString()> status) {
     UseProgramAccessibility();
     new StatusSource(bar, std::move(status));
+}
+
+void AnnounceToAssistiveTechnology(QWidget* window, const QString& message) {
+    UseProgramAccessibility();
+    // A notification that shows is read by its name. It takes no room, no keys and no
+    // clicks, and it is hidden again once told, so that nothing finds it later.
+    auto* note = window->findChild<QWidget*>(QLatin1String(kAnnouncementName));
+    if (note == nullptr) {
+        note = new QWidget(window);
+        note->setObjectName(QLatin1String(kAnnouncementName));
+        note->setGeometry(0, 0, 0, 0);
+        note->setFocusPolicy(Qt::NoFocus);
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        SetAccessibleRole(note, QAccessible::Notification);
+    }
+    note->hide();
+    note->setAccessibleName(message);
+    if (!window->isVisible()) {
+        return;
+    }
+    note->show();
+    QTimer::singleShot(0, note, [note]() { note->hide(); });
 }
 
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {

@@ -28,6 +28,10 @@ inline constexpr int kTextChangeIntervalMs = 100;
 // whose description is `status()` while that is not empty (else its caption, the hint).
 // A change of it is told as the panel's text change (AnnounceTextChange).
 void SetStatusForAssistiveTechnology(QWidget* bar, std::function<QString()> status);
+// Tells a screen reader a short message at once, as a notification of the window's: the
+// new state of a switch that shows nothing where the keys are (Show Clues). A reader says
+// it after whatever it was saying.
+void AnnounceToAssistiveTechnology(QWidget* window, const QString& message);
 // Says whether the window is busy (a scan or a download runs): its state carries "busy", and
 // the text changes still waiting for their interval are told when it stops being busy;
 // a change is announced as one state change.
