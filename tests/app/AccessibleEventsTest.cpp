@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
@@ -91,6 +92,68 @@ TEST(AccessibleEvents, AChangeOnItsOwnIsToldWithinTheInterval) {
     const std::vector<HeardEvent> told = TextChangesOf(events.heard, d->Clue);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.back().text, "Socketed");
+}
+
+// Tab into the search box selects its text; the selection is told once, with the focus, not
+// before it as well.
+TEST(AccessibleEvents, TabIntoTheSearchBoxTellsItsSelectionOnlyWithTheFocus) {
+    WindowDriver d;
+    TempDir dir;
+    d.window()->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    d.Open(dir.Write("list.url", "127.0.0.2/a\r\n"));
+    d.Type("needle");
+    d->FileBox->setFocus();
+    ASSERT_TRUE(d->FileBox->hasFocus());
+    AccessibleEventRecorder events;
+    QTest::keyClick(d->FileBox, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(d->SearchText->hasFocus());
+    EXPECT_EQ(d->SearchText->selectedText(), "needle");
+    const std::size_t focus = events.Find([&](const HeardEvent& h) {
+        return h.type == QAccessible::Focus && h.object == d->SearchText;
+    });
+    EXPECT_LT(focus, events.heard.size()) << "the focus was not told";
+    EXPECT_EQ(events.Find([&](const HeardEvent& h) {
+        return h.type == QAccessible::TextSelectionChanged && h.object == d->SearchText;
+    }),
+              events.heard.size())
+        << "the selection was told on its own";
+    QAccessibleTextInterface* t =
+        QAccessible::queryAccessibleInterface(d->SearchText)->textInterface();
+    int start = -1;
+    int end = -1;
+    t->selection(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 6);
+}
+
+// A line edit shows no selection while another control has the keys, and gives a reader
+// none: a dialog that proposes a name selects it before the dialog shows, and a reader that
+// read that selection said the name before the dialog, and again with the focus.
+TEST(AccessibleEvents, ALineEditGivesItsSelectionOnlyWithTheKeys) {
+    WindowDriver d;
+    d.window()->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    QLineEdit name("list.url", d.window());
+    name.setObjectName("name");
+    name.selectAll();
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&name)->textInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->selectionCount(), 0) << "a hidden name's selection";
+    name.show();
+    name.selectAll();
+    EXPECT_EQ(t->selectionCount(), 0) << "the selection of a name without the keys";
+    name.setFocus();
+    ASSERT_TRUE(name.hasFocus());
+    name.selectAll();
+    ASSERT_EQ(t->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    t->selection(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 8);
 }
 
 // Show Clues leaves the keys where they were, where nothing says what changed: its new state

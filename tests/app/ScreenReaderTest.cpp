@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 #include "platform/help/HelpViewer.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -268,6 +271,32 @@ TEST_F(ScreenReaderTest, TheHelpTextsMenuOpensOnItsFirstItemFromEitherKey) {
         ASSERT_TRUE(WaitFor([&] { return menu() == nullptr; }, 2000));
     }
     help.close();
+}
+
+// Every label of a file dialog names its field: one that names none is read with the
+// dialog's title ("Open dialog Files of type:").
+TEST_F(ScreenReaderTest, EveryLabelOfTheFileDialogNamesItsField) {
+    ModalAnswerer answerer;
+    std::vector<std::string> unlabelled;
+    QString types;
+    answerer.Act([&](QWidget* w) {
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty() && label->buddy() == nullptr) {
+                unlabelled.push_back(label->text().toStdString());
+            }
+        }
+        // The field says which label names it.
+        if (QWidget* combo = w->findChild<QWidget*>("fileTypeCombo")) {
+            const auto labels =
+                QAccessible::queryAccessibleInterface(combo)->relations(QAccessible::Label);
+            types = labels.isEmpty() ? QString() : labels.front().first->text(QAccessible::Name);
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    d->OpenItemClick(d->OpenBtn);
+    ASSERT_EQ(answerer.Pending(), 0u) << "the open dialog did not show";
+    EXPECT_EQ(unlabelled, std::vector<std::string>{});
+    EXPECT_EQ(types.toStdString(), "Files of type:");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/ui/TextAccessible.h"
 
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QObject>
+#include <QSignalBlocker>
 
 #include "platform/ui/TextPieces.h"
 
@@ -49,10 +52,18 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
     }
 
     // QAccessibleTextInterface
+    // A line edit without the keys shows no selection (it drops its selection when it loses
+    // them), and has none for a reader either: a dialog that proposes a name selects it
+    // before it shows, and a reader that took that for news said the name before the
+    // dialog and again with the focus.
     void selection(int index, int* startOffset, int* endOffset) const override {
+        if (HidesSelection()) {
+            *startOffset = *endOffset = 0;
+            return;
+        }
         Inner()->selection(index, startOffset, endOffset);
     }
-    int selectionCount() const override { return Inner()->selectionCount(); }
+    int selectionCount() const override { return HidesSelection() ? 0 : Inner()->selectionCount(); }
     void addSelection(int startOffset, int endOffset) override {
         Inner()->addSelection(startOffset, endOffset);
     }
@@ -101,6 +112,10 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
 
   private:
     QAccessibleTextInterface* Inner() const { return inner_->textInterface(); }
+    bool HidesSelection() const {
+        const auto* edit = qobject_cast<const QLineEdit*>(inner_->object());
+        return edit != nullptr && !edit->hasFocus();
+    }
 
     QString Answer(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
                    int* startOffset, int* endOffset) const {
@@ -181,6 +196,48 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
     QAccessible::Id innerId_;
 };
 
+// A line edit that gets the keys by Tab selects its text, and tells assistive technology
+// of that selection before the toolkit tells of its focus; a screen reader then says the
+// selected text, and again with the focus. The selection is made with its own news held
+// back: the focus is told with the text selected, once.
+class QuietTabSelection : public QObject {
+  public:
+    explicit QuietTabSelection(QLineEdit* edit) : QObject(edit) {
+        setObjectName(QLatin1String(kName));
+        edit->installEventFilter(this);
+    }
+    static constexpr const char* kName = "tarvolinQuietTabSelection";
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || inside_) {
+            return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+            reason != Qt::ShortcutFocusReason) {
+            return false;
+        }
+        // The edit's own text control tells of its selection and caret.
+        QObject* control = nullptr;
+        for (QObject* child : watched->children()) {
+            if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
+                control = child;
+            }
+        }
+        if (control == nullptr) {
+            return false;
+        }
+        const QSignalBlocker quiet(control);
+        inside_ = true;
+        const bool handled = watched->event(event);
+        inside_ = false;
+        return handled;
+    }
+
+  private:
+    bool inside_ = false;
+};
+
 }  // namespace
 
 QAccessibleInterface* MakeTextAccessible(QObject* object) {
@@ -192,6 +249,11 @@ QAccessibleInterface* MakeTextAccessible(QObject* object) {
     // Made by the factories after this one, and kept in the cache under an id of its own.
     QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
     making = outer;
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (edit != nullptr && edit->findChild<QObject*>(QLatin1String(QuietTabSelection::kName),
+                                                     Qt::FindDirectChildrenOnly) == nullptr) {
+        new QuietTabSelection(edit);
+    }
     // Wrapped even without a text interface: the cache has it already, and a second
     // interface for the object would be made after it.
     return inner != nullptr ? new TextAccessible(inner) : nullptr;
