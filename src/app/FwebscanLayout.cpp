@@ -294,6 +294,8 @@ void TFhtmlscanner::createMenus() {
 void TFhtmlscanner::createResultPopup() {
     PopResult = Named(new QMenu(this), "PopResult");
     WatchMenuHints(PopResult, true);
+    // The result list's menu, and read so: Esc from it reads the line alone again.
+    SetMenuOwner(PopResult, ListBox1);
     LaunchBrowser1 =
         Named(PopResult->addAction(QStringLiteral("&Launch Browser")), "LaunchBrowser1");
     Downloadfile1 = Named(PopResult->addAction(QStringLiteral("&Download File")), "Downloadfile1");

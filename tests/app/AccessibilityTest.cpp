@@ -99,7 +99,7 @@ TEST_F(AccessibilityTest, ControlsHaveNames) {
         {d->ListBox1, "Results"},
         // A bar's role says what it is; a name would say it again.
         {d->SpeedPanel, ""},
-        {d->StatusBar, ""},
+        {d->StatusBar, ""},  // no hint, no progress: nothing to say
         {d->Stop, "Stop Scanning"},
     };
     for (const auto& c : cases) {
@@ -133,8 +133,7 @@ TEST_F(AccessibilityTest, TheCluePanelsAndTheStatusBarExposeTheirCaptions) {
     d->Clue2->SetCaption("");
     EXPECT_EQ(Name(d->Clue2), "");
     Application->SetHint("Keep ticked items");
-    EXPECT_EQ(Name(d->StatusBar), "");
-    EXPECT_EQ(Accessible(d->StatusBar)->text(QAccessible::Description), "Keep ticked items");
+    EXPECT_EQ(Name(d->StatusBar), "Keep ticked items");
     Application->SetHint("");
 }
 

@@ -95,8 +95,8 @@ TEST(AccessibleEvents, AChangeOnItsOwnIsToldWithinTheInterval) {
 }
 
 // Tab into the search box selects its text; the selection is told once, with the focus, not
-// before it as well.
-TEST(AccessibleEvents, TabIntoTheSearchBoxTellsItsSelectionOnlyWithTheFocus) {
+// before it as well. Tab out of it drops the selection, and nothing is told of that.
+TEST(AccessibleEvents, TheSearchBoxsSelectionOnTabIsToldOnlyWithTheFocus) {
     WindowDriver d;
     TempDir dir;
     d.window()->show();
@@ -126,6 +126,18 @@ TEST(AccessibleEvents, TabIntoTheSearchBoxTellsItsSelectionOnlyWithTheFocus) {
     t->selection(0, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 6);
+
+    // Left, it drops the selection without a word: a reader would say "unselected" of a
+    // control it has left.
+    AccessibleEventRecorder left;
+    QTest::keyClick(d->SearchText, Qt::Key_Tab);
+    ASSERT_FALSE(d->SearchText->hasFocus());
+    EXPECT_EQ(d->SearchText->selectedText(), "");
+    EXPECT_EQ(left.Find([&](const HeardEvent& h) {
+        return h.type == QAccessible::TextSelectionChanged && h.object == d->SearchText;
+    }),
+              left.heard.size())
+        << "the dropped selection was told";
 }
 
 // A line edit shows no selection while another control has the keys, and gives a reader
@@ -139,10 +151,17 @@ TEST(AccessibleEvents, ALineEditGivesItsSelectionOnlyWithTheKeys) {
     QLineEdit name("list.url", d.window());
     name.setObjectName("name");
     name.selectAll();
-    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&name)->textInterface();
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->selectionCount(), 0) << "a hidden name's selection";
+    const auto text = [&name] {
+        return QAccessible::queryAccessibleInterface(&name)->textInterface();
+    };
+    ASSERT_NE(text(), nullptr);
+    EXPECT_EQ(text()->selectionCount(), 0) << "a hidden name's selection";
+    const QAccessible::Id hidden =
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&name));
     name.show();
+    // What the hidden name told is news of no one a reader can find.
+    EXPECT_EQ(QAccessible::accessibleInterface(hidden), nullptr);
+    QAccessibleTextInterface* t = text();
     name.selectAll();
     EXPECT_EQ(t->selectionCount(), 0) << "the selection of a name without the keys";
     name.setFocus();

@@ -139,7 +139,7 @@ TEST_F(ScreenReaderTest, StopAndTheStatusBarTellHowFarTheScanIs) {
         [&]() {
             during = Description(d->Stop);
             QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(d->StatusBar);
-            statusDuring = bar->text(QAccessible::Description);
+            statusDuring = bar->text(QAccessible::Name);
             statusShowing = !bar->state().invisible && !bar->state().offscreen;
             d->Stop->click();
         });
@@ -220,6 +220,9 @@ TEST_F(ScreenReaderTest, TheResultMenuOpensOnItsFirstItemOnlyFromTheKeyboard) {
         QApplication::sendEvent(c.receiver, &ask);
         ASSERT_TRUE(WaitFor([this] { return d->PopResult->isVisible(); }, 2000));
         EXPECT_EQ(d->PopResult->activeAction(), c.active);
+        // The menu is the list's: a reader that leaves it reads the line alone again.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(d->PopResult)->parent(),
+                  QAccessible::queryAccessibleInterface(d->ListBox1));
         d->PopResult->close();
         ASSERT_TRUE(WaitFor([this] { return !d->PopResult->isVisible(); }, 2000));
     }
@@ -267,6 +270,8 @@ TEST_F(ScreenReaderTest, TheHelpTextsMenuOpensOnItsFirstItemFromEitherKey) {
             << "no menu opened";
         EXPECT_EQ(menu()->objectName(), "HelpTextMenu");
         EXPECT_EQ(active(), c.active);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(menu())->parent(),
+                  QAccessible::queryAccessibleInterface(text));
         menu()->close();
         ASSERT_TRUE(WaitFor([&] { return menu() == nullptr; }, 2000));
     }

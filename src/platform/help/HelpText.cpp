@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 
 #include "platform/help/HelpTextAccessible.h"
+#include "platform/ui/Accessibility.h"
 
 THelpText::THelpText(QWidget* parent) : QTextBrowser(parent) {
     UseHelpTextAccessibility();
@@ -47,6 +49,7 @@ void THelpText::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu->setObjectName("HelpTextMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    SetMenuOwner(menu, this);
     menu->popup(keyboard ? viewport()->mapToGlobal(at) : event->globalPos());
     if (keyboard) {
         for (QAction* action : menu->actions()) {
@@ -57,6 +60,24 @@ void THelpText::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     event->accept();
+}
+
+void THelpText::focusInEvent(QFocusEvent* event) {
+    QTextBrowser::focusInEvent(event);
+    // A pop-up that closes gives the keys back without telling anyone, and a screen reader
+    // would stay on the menu item that is gone: the text is told as focused, after the
+    // toolkit is done with the pop-up.
+    if (event->reason() == Qt::PopupFocusReason && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (hasFocus()) {
+                    QAccessibleEvent focus(this, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void THelpText::keyPressEvent(QKeyEvent* event) {

@@ -45,6 +45,8 @@ class THelpText : public QTextBrowser {
     // can be chosen, which a screen reader then reads; from the mouse on no item.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Back from its menu the text has the keys again, which the toolkit does not tell.
+    void focusInEvent(QFocusEvent* event) override;
 
   signals:
     // A new topic is shown: what assistive technology holds of the old one is gone.

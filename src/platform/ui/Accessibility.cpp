@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressButton.h"
 #include "platform/ui/TextAccessible.h"
+#include "platform/ui/WrappedAccessible.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr const char* kBusy = "tarvolinAccessibleBusy";
 constexpr const char* kBatchName = "tarvolinTextChangeBatch";
 constexpr const char* kStatusName = "tarvolinStatus";
 constexpr const char* kAnnouncementName = "tarvolinAnnouncement";
+constexpr const char* kMenuOwner = "tarvolinMenuOwner";
 
 // What a status bar says besides its caption; a child of the bar, found by its name.
 class StatusSource : public QObject {
@@ -43,9 +45,10 @@ const StatusSource* StatusOf(const QWidget* bar) {
         bar->findChild<QObject*>(QLatin1String(kStatusName), Qt::FindDirectChildrenOnly));
 }
 
-// Whether a panel's caption is its description rather than its name.
+// Whether a panel's caption is its description rather than its name: a panel named by the
+// program keeps it so.
 bool DescribesItsCaption(const QWidget* w) {
-    return !w->accessibleName().isEmpty() || StatusOf(w) != nullptr;
+    return !w->accessibleName().isEmpty();
 }
 
 bool Hidden(const QObject* o) {
@@ -96,17 +99,23 @@ class PlainAccessible : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         const auto* panel = qobject_cast<const TPanel*>(widget());
         if (panel != nullptr) {
+            // A status bar is named by what it says: the status while there is one, else its
+            // caption (its role says what it is, a reader says that after the name).
+            const StatusSource* source = StatusOf(widget());
+            if (source != nullptr && t == QAccessible::Name &&
+                widget()->accessibleName().isEmpty()) {
+                const QString status = source->Status();
+                return status.isEmpty() ? panel->Caption().trimmed() : status;
+            }
+            // An unnamed panel is read as its caption; a named one keeps the caption as its
+            // description.
             const bool named = DescribesItsCaption(widget());
-            // An unnamed panel is read as its caption; a named one, and a status bar (whose
-            // role says what it is), keeps the caption as its description.
             if (t == QAccessible::Name && !named) {
                 return panel->Caption().trimmed();
             }
             if (t == QAccessible::Description && named &&
                 widget()->accessibleDescription().isEmpty()) {
-                const StatusSource* source = StatusOf(widget());
-                const QString status = source != nullptr ? source->Status() : QString();
-                return status.isEmpty() ? panel->Caption().trimmed() : status;
+                return panel->Caption().trimmed();
             }
         }
         return QAccessibleWidget::text(t);
@@ -141,6 +150,21 @@ class PlainAccessible : public QAccessibleWidget {
     }
 };
 
+// A pop-up menu whose parent is the control it belongs to, where one is named.
+class MenuAccessible : public TWrappedAccessible {
+  public:
+    using TWrappedAccessible::TWrappedAccessible;
+
+    QAccessibleInterface* parent() const override {
+        QObject* menu = object();
+        auto* owner = menu != nullptr ? menu->property(kMenuOwner).value<QObject*>() : nullptr;
+        if (owner != nullptr) {
+            return QAccessible::queryAccessibleInterface(owner);
+        }
+        return TWrappedAccessible::parent();
+    }
+};
+
 // Asked for every class of an object, most derived first, before the toolkit's own: "QWidget"
 // is reached only by widgets that no more special interface claimed. A main window is
 // presented as the toolkit presents it (a window with its controls as children), and can
@@ -159,6 +183,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     // Edit controls of every kind: the program's, and those of the toolkit's own dialogs.
     if (className == QLatin1String("QLineEdit") || className == QLatin1String("QPlainTextEdit")) {
         return MakeTextAccessible(object);
+    }
+    if (className == QLatin1String("QMenu")) {
+        QAccessibleInterface* inner = ToolkitAccessible(object);
+        return inner != nullptr ? new MenuAccessible(inner) : nullptr;
     }
     if (className == QLatin1String("QMainWindow")) {
         return new PlainAccessible(widget, QAccessible::Window);
@@ -237,6 +265,13 @@ void UseProgramAccessibility() {
         return true;
     }();
     (void)installed;
+}
+
+void SetMenuOwner(QMenu* menu, QWidget* owner) {
+    UseProgramAccessibility();
+    // The owner goes before the menu in every use here (a window's control, the help text
+    // whose menu is made anew each time); the property goes with the menu.
+    menu->setProperty(kMenuOwner, QVariant::fromValue<QObject*>(owner));
 }
 
 void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
