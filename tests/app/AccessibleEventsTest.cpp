@@ -7,17 +7,20 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/ui/KeyReport.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
@@ -340,6 +343,104 @@ TEST_F(WindowActivation, AnotherWindowActivatedWhileAMenuIsOpenIsTold) {
     EXPECT_TRUE(WaitFor([&] { return Told(r, d.window()) == 1 && Told(r, &other) == 1; }, 3000))
         << "the switch was not told: the main window " << Told(r, d.window()) << ", the other "
         << Told(r, &other);
+}
+
+// Every key from the window system waits for the screen reader's answer: the program acts
+// on it once the reader has heard it, not at all when the reader took it for a command of
+// its own. Here the reader is scripted, so that its answers come in an order of the test's.
+class ScriptedReader : public TKeyListeners {
+  public:
+    struct Asked {
+        QString text;
+        bool press;
+        std::function<void(bool)> answer;
+    };
+    bool Listening() override { return true; }
+    void Ask(const QKeyEvent& key, std::function<void(bool)> answer) override {
+        asked.push_back({key.text(), key.type() == QEvent::KeyPress, std::move(answer)});
+    }
+    // The presses asked about, in order.
+    std::vector<Asked*> Presses() {
+        std::vector<Asked*> out;
+        for (Asked& a : asked) {
+            if (a.press) {
+                out.push_back(&a);
+            }
+        }
+        return out;
+    }
+    std::deque<Asked> asked;
+};
+
+class KeysForTheScreenReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string missing = DesktopKeysMissing();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        window.resize(300, 60);
+        edit = new QLineEdit(&window);
+        edit->setObjectName("edit");
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        ASSERT_TRUE(QAccessible::isActive()) << "no assistive technology on this desktop";
+        SetKeyListeners(&reader);
+    }
+    void TearDown() override {
+        // Whatever is still held goes on, as a reader that left answers nothing.
+        for (auto& a : reader.asked) {
+            if (a.answer) {
+                a.answer(false);
+            }
+        }
+        SetKeyListeners(nullptr);
+    }
+    // Types the keys and waits until the reader has been asked about each press.
+    void Type(const char* keys, std::size_t presses) {
+        ASSERT_TRUE(XKeys({"type", keys}));
+        ASSERT_TRUE(WaitFor([&] { return reader.asked.size() >= 2 * presses; }, 5000))
+            << "the reader was asked about " << reader.Presses().size() << " keys";
+        // The releases are the reader's to hear too; only the presses' answers matter here.
+        for (auto& a : reader.asked) {
+            if (!a.press && a.answer) {
+                Answer(&a, false);
+            }
+        }
+    }
+    static void Answer(ScriptedReader::Asked* a, bool taken) {
+        a->answer(taken);
+        a->answer = nullptr;
+    }
+    QWidget window;
+    QLineEdit* edit = nullptr;
+    ScriptedReader reader;
+};
+
+TEST_F(KeysForTheScreenReader, EachKeyWaitsForItsOwnAnswerAndTheKeysKeepTheirOrder) {
+    Type("abc", 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), "") << "a key went on before the reader answered";
+    // The reader answers for the keys after the first before it answers for the first.
+    const std::vector<ScriptedReader::Asked*> presses = reader.Presses();
+    ASSERT_EQ(presses[0]->text, "a");
+    Answer(presses[2], false);
+    Answer(presses[1], false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), "") << "a key went on before the one before it";
+    Answer(presses[0], false);
+    EXPECT_TRUE(WaitFor([&] { return edit->text() == "abc"; }, 2000)) << edit->text().toStdString();
+}
+
+TEST_F(KeysForTheScreenReader, AKeyTheReaderTakesNeverReachesTheProgram) {
+    Type("xyz", 3);
+    const std::vector<ScriptedReader::Asked*> presses = reader.Presses();
+    Answer(presses[0], false);
+    Answer(presses[1], true);  // a command of the reader's
+    Answer(presses[2], false);
+    EXPECT_TRUE(WaitFor([&] { return edit->text() == "xz"; }, 2000)) << edit->text().toStdString();
 }
 
 }  // namespace
