@@ -315,23 +315,8 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
     QString Answer(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
                    int* startOffset, int* endOffset) const {
         *startOffset = *endOffset = -1;
-        const int size = characterCount();
-        // The offsets that stand for the caret and for the end.
-        if (offset == -2) {
-            offset = cursorPosition();
-        } else if (offset == -1) {
-            offset = size;
-        }
-        if (offset < 0 || offset > size) {
+        if (!ResolveAskedOffset(offset, characterCount(), cursorPosition())) {
             return QString();
-        }
-        if (boundary == QAccessible::NoBoundary) {
-            if (side != TextSide::At) {
-                return QString();
-            }
-            *startOffset = 0;
-            *endOffset = size;
-            return Reading().Text();
         }
         const TextPiece piece = Piece(offset, boundary, side);
         if (piece.start < 0) {

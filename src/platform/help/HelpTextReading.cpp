@@ -135,14 +135,11 @@ THelpReading::Span THelpReading::Paragraph(const QTextDocument& document, int of
 }
 
 THelpReading::Span THelpReading::Line(const QTextDocument& document, int offset) const {
-    const int size = Size();
-    if (offset >= size) {
-        return {size, size};
-    }
+    // At the end, and in a table's row, a line is the paragraph.
     const int position = Position(offset);
     Span row{};
-    if (Row(document, position, row)) {
-        return {Offset(row.start), Offset(row.end)};
+    if (offset >= Size() || Row(document, position, row)) {
+        return Paragraph(document, offset);
     }
     const QTextBlock block = document.findBlock(position);
     // Laid out on demand, as a caret's move lays it out.

@@ -95,23 +95,8 @@ class TextAccessible : public TWrappedAccessible, public QAccessibleTextInterfac
                    int* startOffset, int* endOffset) const {
         *startOffset = *endOffset = -1;
         const int size = characterCount();
-        // The offsets that stand for the caret and for the end.
-        if (offset == -2) {
-            offset = cursorPosition();
-        } else if (offset == -1) {
-            offset = size;
-        }
-        if (offset < 0 || offset > size) {
+        if (!ResolveAskedOffset(offset, size, cursorPosition())) {
             return QString();
-        }
-        // The whole text, and nothing before or after it.
-        if (boundary == QAccessible::NoBoundary) {
-            if (side != TextSide::At) {
-                return QString();
-            }
-            *startOffset = 0;
-            *endOffset = size;
-            return text(0, size);
         }
         if (FindsTextPieces(boundary)) {
             const QString whole = text(0, size);

@@ -48,7 +48,16 @@ std::vector<int> Marks(const QString& text, QAccessible::TextBoundaryType bounda
 
 bool FindsTextPieces(QAccessible::TextBoundaryType boundary) {
     return boundary == QAccessible::CharBoundary || boundary == QAccessible::WordBoundary ||
-           boundary == QAccessible::SentenceBoundary;
+           boundary == QAccessible::SentenceBoundary || boundary == QAccessible::NoBoundary;
+}
+
+bool ResolveAskedOffset(int& offset, int size, int caret) {
+    if (offset == -2) {
+        offset = caret;
+    } else if (offset == -1) {
+        offset = size;
+    }
+    return offset >= 0 && offset <= size;
 }
 
 std::vector<int> WordStarts(const QString& text) {
@@ -71,6 +80,9 @@ TextPiece FindTextPiece(const QString& text, int offset, QAccessible::TextBounda
     const int size = static_cast<int>(text.size());
     if (offset < 0 || offset > size) {
         return {};
+    }
+    if (boundary == QAccessible::NoBoundary) {
+        return side == TextSide::At ? TextPiece{0, size} : TextPiece{};
     }
     const std::vector<int> marks = Marks(text, boundary);
     // The piece that holds the offset: marks[i] <= offset < marks[i + 1]; at the end, the

@@ -21,13 +21,18 @@ struct TextPiece {
 
 enum class TextSide { Before, At, After };
 
-// Whether the pieces of this kind are found here (characters, words, sentences); lines
-// and paragraphs come from the control's own layout.
+// Whether the pieces of this kind are found here (characters, words, sentences, and the
+// whole text for no boundary); lines and paragraphs come from the control's own layout.
 bool FindsTextPieces(QAccessible::TextBoundaryType boundary);
+
+// The offset a reader asks about, as an offset of a text of `size` characters: -2 stands
+// for the caret, -1 for the end. Whether it lies in the text (0 to its size).
+bool ResolveAskedOffset(int& offset, int size, int caret);
 
 // The piece of `text` at `offset` (0 to its size): the one that holds the character there,
 // or an empty piece at the end; the piece that ends before that one begins; the piece that
 // begins where it ends. None (-1, -1) when there is no such piece or the offset is outside.
+// With no boundary the piece is the whole text, and there is none before or after it.
 TextPiece FindTextPiece(const QString& text, int offset, QAccessible::TextBoundaryType boundary,
                         TextSide side);
 

@@ -69,6 +69,33 @@ TEST(TextPieces, AnOffsetOutsideTheTextHasNoPiece) {
     }
 }
 
+TEST(TextPieces, WithNoBoundaryThePieceIsTheWholeText) {
+    for (const int offset : {0, 7, 16}) {
+        const TextPiece at =
+            FindTextPiece("welcome to nginx", offset, QAccessible::NoBoundary, TextSide::At);
+        EXPECT_EQ(at.start, 0);
+        EXPECT_EQ(at.end, 16);
+        for (const TextSide side : {TextSide::Before, TextSide::After}) {
+            EXPECT_EQ(
+                FindTextPiece("welcome to nginx", offset, QAccessible::NoBoundary, side).start, -1);
+        }
+    }
+}
+
+TEST(TextPieces, TheCaretAndTheEndStandForTheirOffsets) {
+    const struct {
+        int asked;
+        bool inside;
+        int offset;
+    } cases[] = {{-2, true, 3},  {-1, true, 16},  {0, true, 0},
+                 {16, true, 16}, {17, false, 17}, {-3, false, -3}};
+    for (const auto& c : cases) {
+        int offset = c.asked;
+        EXPECT_EQ(ResolveAskedOffset(offset, 16, 3), c.inside) << c.asked;
+        EXPECT_EQ(offset, c.offset) << c.asked;
+    }
+}
+
 TEST(TextPieces, WordStartsAreWhereAMoveToThePreviousWordLands) {
     EXPECT_EQ(WordStarts("welcome to nginx"), (std::vector<int>{0, 8, 11}));
     EXPECT_EQ(WordStarts("needle."), (std::vector<int>{0}));
