@@ -107,8 +107,11 @@ TEST(AccessibleEvents, TheSearchBoxsSelectionOnTabIsToldOnlyWithTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
     d.Open(dir.Write("list.url", "127.0.0.2/a\r\n"));
     d.Type("needle");
+    // The window comes back from the open dialog on the window manager's time.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
     d->FileBox->setFocus();
-    ASSERT_TRUE(d->FileBox->hasFocus());
+    ASSERT_TRUE(WaitFor([&] { return d->FileBox->hasFocus(); }, 3000));
     AccessibleEventRecorder events;
     QTest::keyClick(d->FileBox, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_TRUE(d->SearchText->hasFocus());
@@ -168,7 +171,7 @@ TEST(AccessibleEvents, ALineEditGivesItsSelectionOnlyWithTheKeys) {
     name.selectAll();
     EXPECT_EQ(t->selectionCount(), 0) << "the selection of a name without the keys";
     name.setFocus();
-    ASSERT_TRUE(name.hasFocus());
+    ASSERT_TRUE(WaitFor([&] { return name.hasFocus(); }, 3000));
     name.selectAll();
     ASSERT_EQ(t->selectionCount(), 1);
     int start = -1;
