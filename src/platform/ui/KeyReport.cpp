@@ -28,7 +28,7 @@ class ListenerWatch : public QObject {
                          QStringLiteral("org.a11y.atspi.Registry"), QLatin1String(signal), this,
                          SLOT(changed(QString, QString)));
         }
-        Read(bus_.call(Question(), QDBus::Block, 1000));
+        changed(QString(), QString());
     }
     bool Any() const { return any_; }
 
@@ -74,10 +74,12 @@ class RegistryKeyListeners : public TKeyListeners {
         }
     }
 
+    // Nothing waits for the bus to be found: the keys that come meanwhile go on as the
+    // toolkit's bridge lets them.
     bool Listening() override {
         if (!tried_) {
             tried_ = true;
-            Connect();
+            Find();
         }
         return watch_ != nullptr && bus_->isConnected() && watch_->Any();
     }
@@ -101,20 +103,27 @@ class RegistryKeyListeners : public TKeyListeners {
   private:
     // The accessibility bus, found where the toolkit's bridge finds it: named in the
     // environment, or given by the session bus's accessibility service.
-    void Connect() {
-        QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
-        if (address.isEmpty()) {
-            const QDBusMessage ask = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-            const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 1000);
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-                address = reply.arguments().front().toString();
-            }
-        }
-        if (address.isEmpty()) {
+    void Find() {
+        const QString named = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
+        if (!named.isEmpty()) {
+            Connect(named);
             return;
         }
+        const QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        auto* watcher =
+            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask), &context_);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_, [this, watcher]() {
+            const QDBusPendingReply<QString> address = *watcher;
+            if (!address.isError() && !address.value().isEmpty()) {
+                Connect(address.value());
+            }
+            watcher->deleteLater();
+        });
+    }
+
+    void Connect(const QString& address) {
         bus_ = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("tarvolin-keys")));
         if (bus_->isConnected()) {
@@ -208,6 +217,8 @@ class RegistryKeyListeners : public TKeyListeners {
     bool tried_ = false;
     std::unique_ptr<QDBusConnection> bus_;
     std::unique_ptr<ListenerWatch> watch_;
+    // The calls under way are its children: they go first, and tell no one gone.
+    QObject context_;
 };
 
 constexpr const char* kHoldName = "tarvolinKeyHold";
