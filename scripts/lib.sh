@@ -23,11 +23,14 @@ install_missing() {
   echo "  ${missing[*]}"
   echo "Updating the package lists..."
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  local before
+  local before status=0 sudo=""
   before=$(installed_packages)
-  without_new_services apt_install "${missing[@]}"
+  # What came is listed even when the install failed or left a service enabled.
+  without_new_services apt_install "${missing[@]}" || status=$?
   record_installed "$list" "$before"
-  echo "What this installed is listed in $list; 'sudo apt-get purge \$(cat $list)' removes it."
+  [ "$(id -u)" = 0 ] || sudo="sudo "
+  echo "What this installed is listed in $list; '${sudo}apt-get purge \$(cat $list)' removes it."
+  return "$status"
 }
 
 # record_installed LIST BEFORE: adds to LIST every package installed now that was not in the
@@ -206,9 +209,11 @@ install_build_deps() {
   command -v dpkg-checkbuilddeps >/dev/null || return 0
   dpkg-checkbuilddeps >/dev/null 2>&1 && return 0
   echo "Installing the package's build-dependencies (debian/control)..."
+  local status=0
   before=$(installed_packages)
-  without_new_services apt_install build-dep ./
+  without_new_services apt_install build-dep ./ || status=$?
   record_installed "$list" "$before"
+  return "$status"
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev
