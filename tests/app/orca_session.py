@@ -530,7 +530,7 @@ def main():
                [r"^The URL list file read only document frame The URL list file\.?$"],
                ("document frame", "^The URL list file$"))
         s.step("Down: the next line of the topic", lambda: keys("Down"),
-               [r"^A URL list is plain 8-bit text, one address per line, usually saved with"],
+               [r"^A URL list is plain 8-bit text \(or UTF-16 text that begins with its byte-order"],
                ("document frame", "^The URL list file$"))
         s.step("Ctrl+Right twice: each word the caret passes is heard, the first too",
                lambda: (keys("ctrl+Right"), quiet(), keys("ctrl+Right")), [r"^A$", r"^URL$"],

@@ -297,7 +297,7 @@ check "the long description is wrapped at 72 columns" test -z "$long"
 # (debian/tests/control), but for those it builds with (@builddeps@ and the compilers),
 # those of the benchmarks and the fuzz targets, which it does not build, those of the
 # package test, which it leaves out, and util-linux, which every Debian has.
-not_for_suite=(build-essential cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
+not_for_suite=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev googletest libgtest-dev
   libgmock-dev libbenchmark-dev curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
   lintian appstream man-db groff-base desktop-file-utils debhelper devscripts util-linux)
 # shellcheck source=scripts/lib.sh
