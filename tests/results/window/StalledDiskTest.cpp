@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -272,6 +274,93 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     const std::string drained = reader.Drained();
     EXPECT_TRUE(drained == page.substr(0, fetched))
         << drained.size() << " bytes, of " << fetched << " fetched";
+    EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
+}
+
+// What a download keeps in memory for a disk that has stalled is bounded: once 256 KiB wait
+// for the disk, the next chunk is not read, so the file holds at most that and the one
+// chunk read before it told. The reader is held back meanwhile (nothing more is fetched
+// while the window handles its messages), and when the disk goes on it gets the whole page.
+TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
+    constexpr std::uint64_t kBound = 256 * 1024;  // what may wait for the disk
+    constexpr std::uint64_t kChunk = 255;         // what one read brings at most
+    // The bytes given to the disk's writes so far, counted as each write begins: the
+    // rest of what the download took waits for the disk. A write that brings more than
+    // the pipe holds blocks in the pipe, as in a stalled disk; that is told to the window.
+    struct CountedWrites : rtl::FileCalls {
+        CountedWrites(QObject* window, std::function<void()> stalled)
+            : window_(window), stalled_(std::move(stalled)) {
+            rtl::InstallFileCalls(this);
+        }
+        ~CountedWrites() override { rtl::InstallFileCalls(nullptr); }
+        ssize_t Write(int fd, const void* bytes, size_t count) override {
+            given = accepted.load() + count;
+            if (given.load() > kPipeHolds && !blocks.exchange(true)) {
+                QMetaObject::invokeMethod(window_, stalled_, Qt::QueuedConnection);
+            }
+            const ssize_t n = FileCalls::Write(fd, bytes, count);
+            if (n > 0) {
+                accepted += static_cast<std::uint64_t>(n);
+            }
+            return n;
+        }
+        QObject* window_;
+        std::function<void()> stalled_;
+        std::atomic<std::uint64_t> given{0};
+        std::atomic<std::uint64_t> accepted{0};
+        std::atomic<bool> blocks{false};
+    };
+    const std::string page = RandomPage(4 << 20, 37);
+    testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
+    d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    d->ListBox1->SetItemIndex(0);
+    StalledReader reader(dir.Path("stalled.htm"));
+    // Once the disk holds its write and the download has read the last chunk it will read
+    // before room comes (whichever comes second), the most waits for the disk: that is
+    // measured, then one more message is handled, and the disk goes on.
+    bool stalled = false;
+    bool full = false;
+    std::optional<std::uint64_t> waiting;
+    std::uint64_t fetched = 0;
+    std::uint64_t fetchedAfterAMessage = 0;
+    std::optional<CountedWrites> writes;
+    const auto measure = [&]() {
+        if (!stalled || !full || waiting) {
+            return;
+        }
+        fetched = UrlRec->DownloadFile.Written();
+        waiting = fetched - writes->given.load();
+        QMetaObject::invokeMethod(
+            d.window(),
+            [&]() {
+                fetchedAfterAMessage = UrlRec->DownloadFile.Written();
+                reader.Release();
+            },
+            Qt::QueuedConnection);
+    };
+    writes.emplace(d.window(), [&]() {
+        stalled = true;
+        measure();
+    });
+    QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
+        if (!full && d->Clue->Caption() == "Got it" && !UrlRec->DownloadFile.HasRoom()) {
+            full = true;
+            measure();
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(reader.Path()).act);
+    d->Downloadfile1Click(d->DownloadFile2);
+    ASSERT_TRUE(waiting.has_value()) << "the download never waited for the stalled disk";
+    EXPECT_LE(*waiting, kBound + kChunk) << "bytes waiting for the disk";
+    EXPECT_GE(*waiting, kBound) << "the download waited before the bound was reached";
+    EXPECT_LT(fetched, page.size());
+    EXPECT_EQ(fetchedAfterAMessage, fetched) << "the reader went on while the disk stalled";
+    const std::string drained = reader.Drained();
+    EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
+                                 << " bytes, or others";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
 
