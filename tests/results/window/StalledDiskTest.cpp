@@ -36,6 +36,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "results/ResultFile.h"
 #include "support/RandomPage.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -146,6 +147,30 @@ class WhenTheDiskStalls : public rtl::FileCalls {
 
 class StalledDiskTest : public ::testing::Test {
   protected:
+    // Every wait for the disk has a bound: one whose end never comes fails the test with
+    // what it waited for, instead of hanging it.
+    void Download() {
+        const Watchdog::Step step(watchdog,
+                                  "the download's end: the disk never told that it was done");
+        d->Downloadfile1Click(d->DownloadFile2);
+    }
+    void Save() {
+        const Watchdog::Step step(watchdog, "the Save's end: the disk never told that it was done");
+        d->SaveItem->trigger();
+    }
+    void WaitForTheDisk() {
+        const Watchdog::Step step(watchdog, "the disk's word that it has written all it was given");
+        rtl::WaitForDisk(rtl::DiskIdle);
+    }
+    std::string Drained(StalledReader& reader) {
+        const Watchdog::Step step(watchdog, "the close of the stalled pipe by the disk's thread");
+        return reader.Drained();
+    }
+    // Puts a page into a stalled pipe and stops the download once the disk holds it up,
+    // so that what was fetched stays with the disk. Returns the number of bytes fetched.
+    std::uint64_t DownloadStoppedOnAStalledDisk(const StalledReader& reader);
+
+    Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
     TempDir dir;
 };
@@ -179,9 +204,7 @@ Shown WhatTheWindowShows(TFhtmlscanner* w) {
 
 const Shown kIdle{};
 
-// Puts a page into a stalled pipe and stops the download once the disk holds it up, so
-// that what was fetched stays with the disk. Returns the number of bytes fetched.
-std::uint64_t DownloadStoppedOnAStalledDisk(WindowDriver& d, const StalledReader& reader) {
+std::uint64_t StalledDiskTest::DownloadStoppedOnAStalledDisk(const StalledReader& reader) {
     d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
     d->LookBusy(d.window());
     d->LookBusyFinished(d.window());
@@ -199,7 +222,7 @@ std::uint64_t DownloadStoppedOnAStalledDisk(WindowDriver& d, const StalledReader
         });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->Downloadfile1Click(d->DownloadFile2);
+    Download();
     QObject::disconnect(stopWhenHeld);
     return UrlRec->DownloadFile.Written();
 }
@@ -223,9 +246,9 @@ TEST_F(StalledDiskTest, TheWindowAnswersWhileASaveWaitsForTheDisk) {
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->SaveItem->trigger();
+    Save();
     EXPECT_TRUE(answeredWhileStalled) << "the window answered only after the write";
-    EXPECT_EQ(reader.Drained(), saved) << "the pipe carried the whole list";
+    EXPECT_EQ(Drained(reader), saved) << "the pipe carried the whole list";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
 
@@ -258,7 +281,7 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->Downloadfile1Click(d->DownloadFile2);
+    Download();
     // The download has ended, and the disk still holds the write.
     EXPECT_TRUE(stoppedWhileStalled);
     EXPECT_FALSE(reader.Released()) << "the download ended only when the disk went on";
@@ -270,8 +293,8 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     EXPECT_LT(fetched, page.size());
     // When the disk goes on, it gets every byte that was fetched, and the file is closed.
     reader.Release();
-    rtl::WaitForDisk(rtl::DiskIdle);
-    const std::string drained = reader.Drained();
+    WaitForTheDisk();
+    const std::string drained = Drained(reader);
     EXPECT_TRUE(drained == page.substr(0, fetched))
         << drained.size() << " bytes, of " << fetched << " fetched";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
@@ -352,13 +375,13 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->Downloadfile1Click(d->DownloadFile2);
+    Download();
     ASSERT_TRUE(waiting.has_value()) << "the download never waited for the stalled disk";
     EXPECT_LE(*waiting, kBound + kChunk) << "bytes waiting for the disk";
     EXPECT_GE(*waiting, kBound) << "the download waited before the bound was reached";
     EXPECT_LT(fetched, page.size());
     EXPECT_EQ(fetchedAfterAMessage, fetched) << "the reader went on while the disk stalled";
-    const std::string drained = reader.Drained();
+    const std::string drained = Drained(reader);
     EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
                                  << " bytes, or others";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
@@ -389,10 +412,10 @@ TEST_F(StalledDiskTest, AWaitForTheDiskLongerThanTheTimeOutDoesNotEndTheDownload
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
     answerer.Press(QMessageBox::Yes);  // the question, should the time-out be reported
-    d->Downloadfile1Click(d->DownloadFile2);
-    rtl::WaitForDisk(rtl::DiskIdle);
+    Download();
+    WaitForTheDisk();
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no time-out";
-    const std::string drained = reader.Drained();
+    const std::string drained = Drained(reader);
     EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
                                  << " bytes, or others";
 }
@@ -426,10 +449,10 @@ TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(path).act);
     answerer.Press(QMessageBox::Ok);
-    d->Downloadfile1Click(d->DownloadFile2);
+    Download();
     // The report is posted before the disk counts the file as done: it is handled as the
     // next message, which this wait handles only when the disk finished after it began.
-    rtl::WaitForDisk(rtl::DiskIdle);
+    WaitForTheDisk();
     Application->ProcessMessages();
     ASSERT_EQ(answerer.Seen().size(), 2u) << "the dialog, then the message";
     EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
@@ -459,11 +482,11 @@ TEST_F(StalledDiskTest, ASaveThatWaitsForTheDiskShowsIt) {
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->SaveItem->trigger();
+    Save();
     EXPECT_EQ(whileStalled, (Shown{Qt::WaitCursor, Qt::WaitCursor, "Saving", reader.Path(),
                                    "Saving " + reader.Path(), true}));
     EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
-    EXPECT_EQ(reader.Drained(), saved) << "the pipe carried the whole list";
+    EXPECT_EQ(Drained(reader), saved) << "the pipe carried the whole list";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
 
@@ -474,7 +497,7 @@ TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
     testserver::ScriptedServer server("127.0.0.2",
                                       testserver::Reply(page, testserver::Script::End::StaySilent));
     StalledReader download(dir.Path("stalled.htm"));
-    const std::uint64_t fetched = DownloadStoppedOnAStalledDisk(d, download);
+    const std::uint64_t fetched = DownloadStoppedOnAStalledDisk(download);
     ASSERT_FALSE(download.Released());
     ASSERT_FALSE(d->Stop->isVisible()) << "the download has ended";
     ASSERT_FALSE(rtl::DiskIdle()) << "the disk still has what it fetched";
@@ -496,7 +519,7 @@ TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
     const std::string path = dir.Path("results.url");
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(path).act);
-    d->SaveItem->trigger();
+    Save();
     EXPECT_EQ(queued,
               (Shown{Qt::WaitCursor, Qt::WaitCursor, "Queued", "after the stopped download",
                      "Saving " + path + " once the stopped download is on the disk", true}));
@@ -505,7 +528,7 @@ TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
     EXPECT_EQ(steps.back(), "") << "the clues are cleared at the end";
     EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
     EXPECT_EQ(ReadFileBytes(path), "127.0.0.2/\r\n");
-    const std::string drained = download.Drained();
+    const std::string drained = Drained(download);
     EXPECT_TRUE(drained == page.substr(0, fetched)) << drained.size() << " of " << fetched;
 }
 
