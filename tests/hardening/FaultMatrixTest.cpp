@@ -420,7 +420,7 @@ TEST_P(FaultMatrixTest, Download) {
     // The file is put in place or given up on the disk's thread: what it leaves is there
     // once the disk is done, and its report, if any, is the next message.
     watchdog.Enter("the disk's word that it has written all it was given");
-    rtl::WaitForDisk(rtl::DiskIdle);
+    rtl::WaitUntilDiskIdle();
     watchdog.Leave();
     Application->ProcessMessages();
     ASSERT_FALSE(answerer.Seen().empty());

@@ -240,7 +240,7 @@ TEST_F(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
             c.giveUp(file);
         }
         // A write still under way is given up when the disk is back.
-        rtl::WaitForDisk(rtl::DiskIdle);
+        rtl::WaitUntilDiskIdle();
         EXPECT_EQ(Bytes(path), "the old bytes");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
     }
@@ -360,10 +360,10 @@ TEST_F(TextFileTest, AFileGivenUpIsClosedAndRemovedOnTheDisksThread) {
             file.Assign(path);
             file.Rewrite();
             file.Write(std::string(c.size, 'n'));
-            rtl::WaitForDisk(rtl::DiskIdle);
+            rtl::WaitUntilDiskIdle();
             c.giveUp(file);
         }
-        rtl::WaitForDisk(rtl::DiskIdle);
+        rtl::WaitUntilDiskIdle();
         EXPECT_EQ(calls.OnOwnThread(), std::vector<std::string>{});
         const std::vector<std::string> log = calls.Log();
         ASSERT_FALSE(log.empty());

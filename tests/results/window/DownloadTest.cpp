@@ -172,7 +172,7 @@ TEST_F(DownloadTest, StopLeavesTheBytesSoFarInAClosedFile) {
     Download(path);
     // The window is free at once; the file takes its place when the disk has it all.
     watchdog.Enter("the disk's word that it has written all it was given");
-    rtl::WaitForDisk(rtl::DiskIdle);
+    rtl::WaitUntilDiskIdle();
     watchdog.Leave();
     EXPECT_EQ(ReadFileBytes(path), "first part;");
     ExpectIdle();

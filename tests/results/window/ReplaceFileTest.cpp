@@ -480,7 +480,7 @@ TEST_P(DownloadOverAFile, LeavesTheWholePageOrTheOldFile) {
     // After a Stop the file takes its place once the disk has the last byte; a failure
     // then is reported as the next message.
     watchdog.Enter("the disk's word that it has written all it was given");
-    rtl::WaitForDisk(rtl::DiskIdle);
+    rtl::WaitUntilDiskIdle();
     watchdog.Leave();
     Application->ProcessMessages();
     asAnyUser.reset();

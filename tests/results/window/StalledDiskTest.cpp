@@ -160,7 +160,7 @@ class StalledDiskTest : public ::testing::Test {
     }
     void WaitForTheDisk() {
         const Watchdog::Step step(watchdog, "the disk's word that it has written all it was given");
-        rtl::WaitForDisk(rtl::DiskIdle);
+        rtl::WaitUntilDiskIdle();
     }
     std::string Drained(StalledReader& reader) {
         const Watchdog::Step step(watchdog, "the close of the stalled pipe by the disk's thread");
@@ -450,8 +450,8 @@ TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
     answerer.Act(ChooseFile(path).act);
     answerer.Press(QMessageBox::Ok);
     Download();
-    // The report is posted before the disk counts the file as done: it is handled as the
-    // next message, which this wait handles only when the disk finished after it began.
+    // The report is posted before the disk counts the file as done, and so before the end
+    // of this wait: the wait handles it, or the messages handled after it do.
     WaitForTheDisk();
     Application->ProcessMessages();
     ASSERT_EQ(answerer.Seen().size(), 2u) << "the dialog, then the message";
@@ -523,9 +523,8 @@ TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
     EXPECT_EQ(queued,
               (Shown{Qt::WaitCursor, Qt::WaitCursor, "Queued", "after the stopped download",
                      "Saving " + path + " once the stopped download is on the disk", true}));
-    ASSERT_FALSE(steps.empty()) << "the Save wrote no clue";
-    EXPECT_EQ(steps.front(), "Queued");
-    EXPECT_EQ(steps.back(), "") << "the clues are cleared at the end";
+    EXPECT_EQ(steps, (std::vector<std::string>{"Queued", "Saving", ""}))
+        << "queued, then saving once the disk takes up the file, then the clues cleared";
     EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
     EXPECT_EQ(ReadFileBytes(path), "127.0.0.2/\r\n");
     const std::string drained = Drained(download);
