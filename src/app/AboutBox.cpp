@@ -10,6 +10,7 @@
 #include "platform/rtl/Bytes.h"
 #include "platform/rtl/ShortString.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/Memo.h"
@@ -46,7 +47,7 @@ TAboutbx::TAboutbx(QWidget* parent)
     Aboutbx = this;
     setObjectName("Aboutbx");
     setFixedSize(kClientWidth, kClientHeight);
-    move(205, 172);
+    move(kDesignedPlace);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -86,7 +87,8 @@ void TAboutbx::createControls() {
     Infobox = Named(new TMemo(this), "Infobox");
     Infobox->setGeometry(16, 128, 225, 57);
     QPalette teal = Infobox->palette();
-    teal.setColor(QPalette::Base, QColor(0, 128, 128));
+    // Teal, a shade lighter than the pure one, on which the black text would fall short.
+    teal.setColor(QPalette::Base, ReadableOn(QColor(0, 128, 128), Qt::black));
     teal.setColor(QPalette::Text, Qt::black);
     Infobox->setPalette(teal);
     Infobox->setFont(MakeFont(ArialFont(-11)));

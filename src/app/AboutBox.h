@@ -19,6 +19,9 @@ class TAboutbx : public QDialog {
     explicit TAboutbx(QWidget* parent = nullptr);
     ~TAboutbx() override;
 
+    // Where the box opens, counted from the top left of the main window's monitor.
+    static constexpr QPoint kDesignedPlace{205, 172};
+
     // Controls, in creation order.
     QLabel* Startpoint;
     QLabel* Informer;

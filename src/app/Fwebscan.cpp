@@ -25,6 +25,7 @@
 #include "platform/ui/PopupActivation.h"
 #include "platform/ui/ScreenPlace.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/WordMoves.h"
 
 TFhtmlscanner* Fhtmlscanner = nullptr;
 TUrlrec* UrlRec = nullptr;
@@ -81,6 +82,7 @@ TFhtmlscanner::TFhtmlscanner()
     describeForAssistiveTechnology();
     offerStartPlace();
     KeepQuietWhilePopupsOpen();
+    MoveToWordStarts();
 
     // Smaller than designed, the controls would lie over one another.
     client_->setMinimumSize(kClientWidth, kClientHeight);

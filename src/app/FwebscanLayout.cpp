@@ -11,7 +11,9 @@
 #include "app/Pictures.h"
 #include "net/Sockets.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/DisabledCursor.h"
+#include "platform/ui/DisabledMenus.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -62,11 +64,8 @@ void TFhtmlscanner::createLabelAndLists() {
         Named(new QLabel(QStringLiteral("\"Round up the usual suspects...\""), client_), "Label1");
     Place(Label1, 0, 240, 311, 28);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setAutoFillBackground(true);
-    QPalette labelPalette = Label1->palette();
-    labelPalette.setColor(QPalette::Window, labelPalette.color(QPalette::Button));
-    labelPalette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
-    Label1->setPalette(labelPalette);
+    // Purple on the button face, a lighter purple where the theme's button face is dark.
+    KeepReadable(Label1, QColor(0x80, 0x00, 0x80), QPalette::Button);
     TFont labelFont = ArialFont(-16);
     labelFont.Italic = true;
     Label1->setFont(MakeFont(labelFont));
@@ -119,7 +118,7 @@ void TFhtmlscanner::createStatusPanels() {
     StatusBar->setFont(MakeFont(statusFont));
     StatusBar->hide();
     StatusBar->installEventFilter(this);
-    StatusBar->setAccessibleName(QStringLiteral("Status bar"));
+    // Its role names it: a name "Status bar" would be read twice, with the role.
     SetAccessibleRole(StatusBar, QAccessible::StatusBar);
     // A screen reader's status bar command reads how far the work has come, and the clues
     // while they show.
@@ -171,7 +170,7 @@ void TFhtmlscanner::createToolBar() {
     // Panels take no focus: Tab goes from control to control on them.
     SpeedPanel->setFocusPolicy(Qt::NoFocus);
     SetWindowed(SpeedPanel);
-    SpeedPanel->setAccessibleName(QStringLiteral("Tool bar"));
+    // Its role names it, as the status bar's does.
     SetAccessibleRole(SpeedPanel, QAccessible::ToolBar);
 
     const auto button = [this](const char* name, QImage glyphs, int count, QRect at,
@@ -245,6 +244,8 @@ void TFhtmlscanner::createStopAndMemo() {
 void TFhtmlscanner::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu");
+    // Alt+R while the Result menu is disabled leaves the keys where they are.
+    KeepDisabledMenusShut(bar);
     const auto item = [](QMenu* menu, const char* name, const char* caption, const char* hint) {
         QAction* a = Named(menu->addAction(QString::fromLatin1(caption)), name);
         if (hint != nullptr) {
@@ -291,6 +292,8 @@ void TFhtmlscanner::createMenus() {
 void TFhtmlscanner::createResultPopup() {
     PopResult = Named(new QMenu(this), "PopResult");
     WatchMenuHints(PopResult, true);
+    // The result list's menu, and read so: Esc from it reads the line alone again.
+    SetMenuOwner(PopResult, ListBox1);
     LaunchBrowser1 =
         Named(PopResult->addAction(QStringLiteral("&Launch Browser")), "LaunchBrowser1");
     Downloadfile1 = Named(PopResult->addAction(QStringLiteral("&Download File")), "Downloadfile1");

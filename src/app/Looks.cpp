@@ -138,4 +138,7 @@ void TFhtmlscanner::ShowClues1Click(QObject*) {
     Clue2->setVisible(show);
     Clue->setVisible(show);
     StatusBar->setVisible(show);
+    // The keys stay where they were, and nothing there says what changed.
+    AnnounceToAssistiveTechnology(
+        this, show ? QStringLiteral("Clues shown") : QStringLiteral("Clues hidden"));
 }

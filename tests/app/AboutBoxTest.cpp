@@ -152,7 +152,8 @@ TEST_F(about_box, ControlsStartAtTheirPlacesInTheirStates) {
     EXPECT_EQ(box->BMore->text(), "More");
     EXPECT_EQ(box->BMore->toolTip(), "Click for further details");
     EXPECT_EQ(box->MoreBox->Lines(), std::vector<std::string>{"There should be some more. Where?"});
-    EXPECT_EQ(box->Infobox->palette().color(QPalette::Base), QColor(0, 128, 128));
+    // Teal, a shade lighter than pure teal, so that the black text stands out from it.
+    EXPECT_EQ(box->Infobox->palette().color(QPalette::Base), QColor(0x05, 0x82, 0x82));
     EXPECT_EQ(box->size(), QSize(358, 190));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
     EXPECT_EQ(box->pos(), QPoint(205, 172));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <map>
 
 #include "net/Sockets.h"
 #include "platform/ui/Application.h"
@@ -96,8 +97,9 @@ TEST_F(AccessibilityTest, ControlsHaveNames) {
         {d->SearchText, "Enter the text to search for"},
         {d->FileBox, "URL list"},
         {d->ListBox1, "Results"},
-        {d->SpeedPanel, "Tool bar"},
-        {d->StatusBar, "Status bar"},
+        // A bar's role says what it is; a name would say it again.
+        {d->SpeedPanel, ""},
+        {d->StatusBar, ""},  // no hint, no progress: nothing to say
         {d->Stop, "Stop Scanning"},
     };
     for (const auto& c : cases) {
@@ -106,6 +108,18 @@ TEST_F(AccessibilityTest, ControlsHaveNames) {
     }
     EXPECT_EQ(Accessible(d->SpeedPanel)->role(), QAccessible::ToolBar);
     EXPECT_EQ(Accessible(d->StatusBar)->role(), QAccessible::StatusBar);
+    // A screen reader says a bar's name and then its role: no bar is named for its role.
+    d->ShowClues1->trigger();
+    Walk(Accessible(d.window()), [](QAccessibleInterface* i) {
+        const std::map<QAccessible::Role, QString> roles = {{QAccessible::ToolBar, "toolbar"},
+                                                            {QAccessible::StatusBar, "statusbar"},
+                                                            {QAccessible::MenuBar, "menubar"}};
+        const auto role = roles.find(i->role());
+        if (role != roles.end()) {
+            const QString name = i->text(QAccessible::Name).toLower().remove(' ');
+            EXPECT_FALSE(name.contains(role->second)) << i->text(QAccessible::Name).toStdString();
+        }
+    });
     EXPECT_EQ(Accessible(d->OpenBtn)->role(), QAccessible::Button);
 }
 
@@ -119,8 +133,7 @@ TEST_F(AccessibilityTest, TheCluePanelsAndTheStatusBarExposeTheirCaptions) {
     d->Clue2->SetCaption("");
     EXPECT_EQ(Name(d->Clue2), "");
     Application->SetHint("Keep ticked items");
-    EXPECT_EQ(Name(d->StatusBar), "Status bar");
-    EXPECT_EQ(Accessible(d->StatusBar)->text(QAccessible::Description), "Keep ticked items");
+    EXPECT_EQ(Name(d->StatusBar), "Keep ticked items");
     Application->SetHint("");
 }
 

@@ -1,7 +1,8 @@
 // Every box and dialog the program shows belongs to the window it was opened from, so that
 // the desktop keeps it above that window: a box left to the desktop's stacking can end up
 // behind the window it blocks, with the keys going nowhere. Where a box is placed stays as
-// for a box of its own (centred on the screen, or where the program puts it).
+// for a box of its own (centred on the screen, or where the program puts it); with several
+// monitors, on the window's (MonitorsDesktopTest).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,16 +51,16 @@ TEST(BoxOwnerTest, EveryBoxAndDialogBelongsToTheMainWindowAndKeepsItsPlace) {
     d->activateWindow();
     // Made as at start-up: with no parent widget.
     TAboutbx about;
-    // Where the box goes: the toolkit centres a box that the program does not place.
-    enum class Place { ScreenCentre, ByTheProgram, AboutBox };
+    // Where the box goes: in the middle of the screen, or where the program puts it.
+    enum class Place { ScreenCentre, AboutBox };
     const struct {
         const char* box;
         std::function<void()> open;
         Place place;
     } cases[] = {
-        {"ShowMessage", [] { ShowMessage("A plain message"); }, Place::ByTheProgram},
+        {"ShowMessage", [] { ShowMessage("A plain message"); }, Place::ScreenCentre},
         {"MessageDlg", [] { MessageDlg("Go on?", TMsgDlgType::mtWarning, mbYesNoCancel, 0); },
-         Place::ByTheProgram},
+         Place::ScreenCentre},
         {"MessageBox",
          [] { Application->MessageBox("No IP Address Specified", "WINSOCK ERROR", 1); },
          Place::ScreenCentre},

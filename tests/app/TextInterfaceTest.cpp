@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/TextPieceTable.h"
 #include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 
@@ -164,6 +166,44 @@ std::vector<std::string> AskEverything(const Named& named, Watchdog& watchdog) {
     return faults;
 }
 
+// What the text interface answers, as a piece of the text table.
+piecetable::Piece Ask(QAccessibleTextInterface* t, QAccessible::TextBoundaryType boundary,
+                      int offset, piecetable::Side side) {
+    piecetable::Piece p;
+    p.start = p.end = -2;  // an answer that sets no offset is a fault
+    switch (side) {
+        case piecetable::Side::Before:
+            p.text = t->textBeforeOffset(offset, boundary, &p.start, &p.end);
+            break;
+        case piecetable::Side::At:
+            p.text = t->textAtOffset(offset, boundary, &p.start, &p.end);
+            break;
+        case piecetable::Side::After:
+            p.text = t->textAfterOffset(offset, boundary, &p.start, &p.end);
+            break;
+    }
+    return p;
+}
+
+// The control's text is the pieces, and every answer about it is the piece it must be.
+void ExpectPieces(QWidget* control, QAccessible::TextBoundaryType boundary,
+                  const std::vector<QString>& pieces) {
+    const std::string kind = kBoundaries.at(boundary);
+    SCOPED_TRACE(control->objectName().toStdString() + ", " + kind + "s");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(face, nullptr);
+    QAccessibleTextInterface* t = face->textInterface();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->text(0, t->characterCount()).toStdString(),
+              piecetable::Joined(pieces).toStdString());
+    const auto ask = [&](int offset, piecetable::Side side) {
+        return Ask(t, boundary, offset, side);
+    };
+    for (const std::string& fault : piecetable::Faults(pieces, ask)) {
+        ADD_FAILURE() << fault;
+    }
+}
+
 class TextInterfaceTest : public ::testing::Test {
   protected:
     // Asks every question of every text below the window, and of each named control
@@ -203,6 +243,29 @@ TEST_F(TextInterfaceTest, TheMainWindowsTextsAnswerAtEveryOffset) {
         d.Type(search);
         AskAll(d.window(), {d->SearchText, d->bMemo});
     }
+}
+
+// The answers are the pieces a reader must get: a word runs to the start of the next one,
+// with its spaces and punctuation, and nothing is dropped or moved at the end.
+TEST_F(TextInterfaceTest, TheMainWindowsTextsAreCutIntoThePiecesAReaderAsksFor) {
+    d.Type("One sentence. And two!  Three");
+    ExpectPieces(d->SearchText, QAccessible::WordBoundary,
+                 {"One ", "sentence. ", "And ", "two!  ", "Three"});
+    ExpectPieces(d->SearchText, QAccessible::SentenceBoundary,
+                 {"One sentence. ", "And two!  ", "Three"});
+    d.Type("needle.");
+    ExpectPieces(d->SearchText, QAccessible::WordBoundary, {"needle."});
+    ExpectPieces(d->SearchText, QAccessible::CharBoundary, {"n", "e", "e", "d", "l", "e", "."});
+    d.Type(QString::fromUtf8("  caf\xc3\xa9 au lait"));
+    ExpectPieces(d->SearchText, QAccessible::WordBoundary,
+                 {QString::fromUtf8("  caf\xc3\xa9 "), "au ", "lait"});
+
+    TMemo memo(d.window());
+    memo.setObjectName("memo");
+    memo.Assign({"Tarvolin checks every", "address.", "", "Last line"});
+    memo.show();
+    ExpectPieces(&memo, QAccessible::WordBoundary,
+                 {"Tarvolin ", "checks ", "every\n", "address.\n\n", "Last ", "line"});
 }
 
 TEST_F(TextInterfaceTest, TheFileDialogsNameFieldsAnswerAtEveryOffset) {
@@ -251,6 +314,119 @@ TEST_F(TextInterfaceTest, TheAboutBoxAndTheHelpAnswerAtEveryOffset) {
     THelpViewer& help = THelpViewer::Instance();
     ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, 1));
     AskAll(&help, {help.findChild<QTextBrowser*>("HelpText")});
+    help.close();
+}
+
+// Ctrl+Left lands on the start of a word as a reader is given it, past punctuation: landing
+// on a final "." a screen reader reads from the caret to the end of its word, which is
+// nothing but the mark, and says nothing.
+TEST_F(TextInterfaceTest, CtrlLeftLandsOnTheStartOfTheWordBefore) {
+    TMemo memo(d.window());
+    memo.Assign({"Tarvolin checks", "pages, all."});
+    memo.show();
+    const auto caret = [](QWidget* w) {
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            return line->cursorPosition();
+        }
+        return static_cast<TMemo*>(w)->textCursor().position();
+    };
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<void()> fill;
+        std::vector<int> lands;
+    } cases[] = {
+        {"the search box, a final mark", d->SearchText, [this] { d.Type("needle."); }, {0}},
+        {"the search box, words and marks",
+         d->SearchText,
+         [this] { d.Type("welcome, to nginx."); },
+         {12, 9, 0}},
+        {"a memo across its lines",
+         &memo,
+         [&memo] { memo.moveCursor(QTextCursor::End); },
+         {23, 16, 9, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        c.control->setFocus();
+        std::vector<int> lands;
+        for (std::size_t i = 0; i < c.lands.size(); ++i) {
+            QTest::keyClick(c.control, Qt::Key_Left, Qt::ControlModifier);
+            lands.push_back(caret(c.control));
+        }
+        EXPECT_EQ(lands, c.lands);
+        QTest::keyClick(c.control, Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_EQ(caret(c.control), 0) << "at the start it stays there";
+    }
+    // With Shift it selects up to the word's start.
+    d.Type("needle.");
+    QTest::keyClick(d->SearchText, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->SearchText->selectedText(), "needle.");
+}
+
+// The help's table of keys is read row by row, each row one line with both its cells, as the
+// caret moves by rows; no line is empty, and a cell's first character is one character.
+TEST_F(TextInterfaceTest, TheHelpReadsEachRowOfATableAsOneLineWithItsCells) {
+    TempDir dir;
+    const std::string file = dir.Write("TEST.HLP",
+                                       "@topic 0 Keys\n# Keys\n\nFirst paragraph.\n\n"
+                                       "| Key | What it does |\n|---|---|\n"
+                                       "| Ctrl+O | Open a list |\n| Esc | Stop it |\n\n"
+                                       "Last one.\n");
+    THelpViewer& help = THelpViewer::Instance();
+    ASSERT_TRUE(help.ShowContext(file, 0));
+    auto* text = help.findChild<QTextBrowser*>("HelpText");
+    ExpectPieces(text, QAccessible::LineBoundary,
+                 {"Keys\n", "First paragraph.\n", "Key, What it does\n", "Ctrl+O, Open a list\n",
+                  "Esc, Stop it\n", "Last one."});
+    ExpectPieces(text, QAccessible::ParagraphBoundary,
+                 {"Keys\n", "First paragraph.\n", "Key, What it does\n", "Ctrl+O, Open a list\n",
+                  "Esc, Stop it\n", "Last one."});
+    ExpectPieces(text, QAccessible::WordBoundary,
+                 {"Keys\n", "First ", "paragraph.\n", "Key, ", "What ", "it ", "does\n", "Ctrl+",
+                  "O, ", "Open ", "a ", "list\n", "Esc, ", "Stop ", "it\n", "Last ", "one."});
+    std::vector<QString> characters;
+    for (const QChar c : QStringLiteral("Keys\nFirst paragraph.\nKey, What it does\nCtrl+O, Open a "
+                                        "list\nEsc, Stop it\nLast one.")) {
+        characters.emplace_back(c);
+    }
+    ExpectPieces(text, QAccessible::CharBoundary, characters);
+
+    // The program's own help: the rows of its table of keys, and every line of every topic.
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(text)->textInterface();
+    for (const int topic : {0, 1, 2}) {
+        SCOPED_TRACE("topic " + std::to_string(topic));
+        ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, topic));
+        const int n = t->characterCount();
+        for (int offset = 0; offset < n; ++offset) {
+            const piecetable::Piece line =
+                Ask(t, QAccessible::LineBoundary, offset, piecetable::Side::At);
+            if (line.text.trimmed().isEmpty()) {
+                ADD_FAILURE() << "an empty line at offset " << offset << ": " << line.start << "-"
+                              << line.end;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(help.ShowContext(TARVOLIN_HELP_FILE, 0));
+    const QString all = t->text(0, t->characterCount());
+    for (const QString& row : {QStringLiteral("Key, What it does\n"),
+                               QStringLiteral("Ctrl+O, Open a URL list; then the keys go to the "
+                                              "search box\n"),
+                               QStringLiteral("Alt+X, Ctrl+Q, Exit\n")}) {
+        SCOPED_TRACE(row.toStdString());
+        const int start = static_cast<int>(all.indexOf(row));
+        ASSERT_GE(start, 0) << "the row is not read so";
+        for (int offset = start; offset < start + row.size(); ++offset) {
+            const piecetable::Piece line =
+                Ask(t, QAccessible::LineBoundary, offset, piecetable::Side::At);
+            EXPECT_EQ(line.text, row) << "at offset " << offset;
+        }
+        const piecetable::Piece first =
+            Ask(t, QAccessible::CharBoundary, start, piecetable::Side::At);
+        EXPECT_EQ(first.text, row.left(1));
+    }
     help.close();
 }
 

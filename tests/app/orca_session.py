@@ -216,27 +216,23 @@ class Session:
         return where, (where is not None and where.getRoleName() == focus[0]
                        and re.search(focus[1], where.name or "", re.I) is not None)
 
-    def step(self, name, action, heard, focus, extra=None, mark=None):
-        """Runs `action`; then, within the step's bound, Orca must have spoken each of the
-        `heard` patterns (in order, since `mark` or the step's start) and the focus must
-        match `focus` (role, name pattern), or be on nothing where `focus` is None."""
+    def step(self, name, action, heard, focus, extra=None, mark=None, may=()):
+        """Runs `action`; then, within the step's bound, the focus must match `focus` (role,
+        name pattern), or be on nothing where `focus` is None, and Orca must speak what
+        `heard` says: one utterance for each pattern, in order (since `mark` or the step's
+        start). Once Orca has gone quiet, everything it spoke must be one of those, the echo
+        of a key typed, or allowed by a pattern of `may` (what a step's timing may add):
+        anything else is a stray announcement and fails the step."""
         if self.failed >= GIVE_UP_AFTER:
             self.say("skip %s (the session stopped after %d failed steps)" % (name, self.failed))
             return False
         mark = self.speech.mark() if mark is None else mark
         action()
         end = time.monotonic() + STEP_TIMEOUT
-        missing, where, spoken, extra_problem = list(heard), None, [], None
+        where, spoken, extra_problem, focus_ok = None, [], None, False
         while True:
             spoken = self.speech.since(mark)
-            missing, at = [], 0
-            for pattern in heard:
-                found = next((i for i in range(at, len(spoken))
-                              if re.search(pattern, spoken[i], re.I)), None)
-                if found is None:
-                    missing.append(pattern)
-                else:
-                    at = found + 1
+            complete = not matched(heard, may, spoken, exact=False)[0]
             try:
                 where, focus_ok = self.where(focus)
             except Exception:  # an object gone while it was read: asked again
@@ -245,10 +241,14 @@ class Session:
                 extra_problem = extra() if extra is not None else None
             except Exception as e:
                 extra_problem = "reading the program failed: %s" % e
-            if (not missing and focus_ok and extra_problem is None) or time.monotonic() > end:
+            if (complete and focus_ok and extra_problem is None) or time.monotonic() > end:
                 break
             time.sleep(0.2)
-        ok = not missing and focus_ok and extra_problem is None
+        # What Orca still says about the step comes before the next one begins.
+        self.speech.wait_quiet()
+        spoken = self.speech.since(mark)
+        missing, stray = matched(heard, may, spoken, exact=True)
+        ok = not missing and not stray and focus_ok and extra_problem is None
         self.failed += 0 if ok else 1
         self.say("%s %s" % ("ok  " if ok else "FAIL", name))
         self.say("       heard: %s" % (" | ".join(spoken) if spoken else "(nothing)"))
@@ -257,9 +257,39 @@ class Session:
                                          "" if focus_ok else "   (wanted %s)" % wanted))
         for pattern in missing:
             self.say("       not heard: %s" % pattern)
+        for said in stray:
+            self.say("       stray: %s" % said)
         if extra_problem is not None:
             self.say("       %s" % extra_problem)
         return ok
+
+
+# What Orca says of a key as it is typed: a modifier, a named key, a character.
+KEY_ECHO = re.compile(r"^((left|right) (control|alt|shift|super)|escape|return|tab|backspace|"
+                      r"delete|space|dot|F\d+|.)$", re.I)
+
+
+def matched(heard, may, spoken, exact):
+    """Compares what was spoken with what a step must hear: the patterns of `heard` not heard
+    (each once, in order), and, when `exact`, the utterances that are neither one of them,
+    nor a key's echo, nor allowed by `may`."""
+    missing, stray, at = [], [], 0
+    for pattern in heard:
+        found = next((i for i in range(at, len(spoken))
+                      if re.search(pattern, spoken[i], re.I)), None)
+        if found is None:
+            missing.append(pattern)
+            continue
+        if exact:
+            stray += [said for said in spoken[at:found] if not expected_noise(said, may)]
+        at = found + 1
+    if exact:
+        stray += [said for said in spoken[at:] if not expected_noise(said, may)]
+    return missing, stray
+
+
+def expected_noise(said, may):
+    return KEY_ECHO.match(said) is not None or any(re.search(p, said, re.I) for p in may)
 
 
 def start_servers(path):
@@ -346,6 +376,10 @@ def main():
             typed would refill the dialog, and each refill is a flood of events to the
             screen reader."""
             name = os.path.basename(path)
+            # The reader has the field before the keys come, so that what it says of the
+            # field is said of the field as it opened.
+            wait_for(lambda: (orca_locus(s.speech.log) or ("", ""))[1].startswith("File name"))
+            quiet()
             if focused_text():
                 keys("ctrl+a")  # a name the dialog proposes is replaced
             type_text(name)
@@ -362,126 +396,184 @@ def main():
             said = [r for r in s.speech.since(since) if any(t in r for t in texts)]
             return None if not said else "the screen reader read %r" % said
 
+        def frame(text):
+            """What Orca says first of a window that becomes the active one."""
+            return r"^%s frame\.?$" % re.escape(text)
+
+        back_on_search = [frame("Tarvolin"), r"^Enter the text to search for text\.?$"]
+        # End on the end of a line: the character there, which is none.
+        at_the_end = [r"^blank$"]
+        # Ctrl+A and a name typed over the one a dialog proposed.
+        replacing_the_name = [r"^entire document selected\.?$", r"^Selection deleted\.?$"]
+        searching = back_on_search + [r"^needle\.?$"]
+
         s.step("start: the keys land on the start, which says how to begin", quiet,
-               [r"No URL list open", r"Open a URL list with Ctrl\+O"],
+               [frame("Tarvolin"), r"^No URL list open panel\.?$",
+                r'^"Round up the usual suspects\.\.\."$', r"^Open a URL list with Ctrl\+O\.?$"],
                ("panel", "^No URL list open$"), mark=first)
-        s.step("Ctrl+O: the open dialog", lambda: keys("ctrl+o"),
-               [r"Open dialog"], name_field)
+        s.step("Alt+R at the start: the disabled Result menu takes no keys",
+               lambda: keys("alt+r"), [], ("panel", "^No URL list open$"))
+        s.step("Ctrl+O: the open dialog, no stray label read with its title",
+               lambda: keys("ctrl+o"), [r"^Open dialog\.?$", r"^File name: text\.?$"],
+               name_field)
         s.step("Esc: the dialog cancelled, the search box that has the keys is heard",
-               lambda: (quiet(), keys("Escape")), [r"Enter the text to search for"], search)
-        s.step("Ctrl+O again: the open dialog", lambda: (quiet(), keys("ctrl+o")),
-               [r"Open dialog"], name_field)
+               lambda: keys("Escape"), back_on_search, search)
+        s.step("Ctrl+O again: the open dialog", lambda: keys("ctrl+o"),
+               [r"^Open dialog\.?$", r"^File name: text\.?$"], name_field)
         # The name field is the toolkit's own; moving by words and to the end asks the text
         # interface for words and lines at the end of the text.
-        s.step("the list's name, Ctrl+Left, Ctrl+Right, End in it: the program still answers",
+        s.step("the list's name, Ctrl+Left, Ctrl+Right, End in it: each word move is heard",
                lambda: (type_name(listing), keys("ctrl+Left"), quiet(), keys("ctrl+Right"),
-                        quiet(), keys("End"), quiet()),
-               [r"url"], name_field, holds(os.path.basename(listing)))
+                        quiet(), keys("End")),
+               [r"^url$", r"^url$"], name_field, holds(os.path.basename(listing)),
+               may=at_the_end)
         s.step("Enter in the completion list: the search box has the keys",
                lambda: (wait_for(lambda: completion_showing(s.app, "list.url.old")), quiet(),
                         keys("Return")),
-               [r"Enter the text to search for"], search)
-        s.step("type the search text", lambda: type_text("needle"), [r"^e$"], search,
-               holds("needle"))
-        s.step("Ctrl+Left, Ctrl+Right, End in the search box: the program still answers",
-               lambda: (quiet(), keys("ctrl+Left"), quiet(), keys("ctrl+Right"), quiet(),
-                        keys("End"), quiet()),
-               [r"needle"], search, holds("needle"))
+               back_on_search, search)
+        s.step("type a search text that ends in a mark", lambda: type_text("needle."), [],
+               search, holds("needle."))
+        s.step("Ctrl+Left onto the start of the word: the word is heard, not silence",
+               lambda: keys("ctrl+Left"), [r"^needle$"], search, holds("needle."))
+        s.step("End, BackSpace: the mark is gone", lambda: (keys("End"), quiet(),
+                                                            keys("BackSpace")),
+               [], search, holds("needle"), may=at_the_end)
+        s.step("Ctrl+Left, Ctrl+Right, End in the search box: each word move is heard",
+               lambda: (keys("ctrl+Left"), quiet(), keys("ctrl+Right"), quiet(), keys("End")),
+               [r"^needle$", r"^needle$"], search, holds("needle"), may=at_the_end)
+        s.step("Tab: the URL list, its first line",
+               lambda: keys("Tab"),
+               [r"^URL list\.?$", r"^List with 3 items\.?$",
+                r"^127\.0\.0\.2/found, a page with the text\.?$"],
+               ("list item", r"^127\.0\.0\.2/found"))
+        s.step("Shift+Tab: the search box, its text heard selected once",
+               lambda: keys("shift+Tab"),
+               [r"^Enter the text to search for text\.?$", r"^needle\.? selected\.?$"], search)
 
         seen_busy = {}
 
         def scan_and_look():
-            quiet()
             keys("Return")
             seen_busy["during"] = wait_for(busy)
         s.step("Enter: the scan; the refused line's error box", scan_and_look,
-               [r"Winsock Error: 10061 Connection refused"], ("push button", "^OK$"),
+               [r"^alert Error\.?$", r"^Winsock Error: 10061 Connection refused\.?$",
+                r"^OK push button\.?$"], ("push button", "^OK$"),
                lambda: None if seen_busy.get("during") else "the window did not report busy")
         s.step("OK: the question", lambda: keys("Return"),
-               [r"Continue reporting errors\?"], ("push button", "^Yes$"))
+               [r"^alert Warning\.?$",
+                r"^There is a problem connecting to that server\. Continue reporting errors\?$",
+                r"^Yes push button\.?$"],
+               ("push button", "^Yes$"))
         s.step("No: the scan ends on its last line, a cross", lambda: keys("n"),
-               [r"^127\.0\.0\.4/refused\.?$", r"^not found\.?$"],
+               [frame("Tarvolin"), r"^Results\.?$", r"^List with 3 items\.?$",
+                r"^127\.0\.0\.4/refused\.?$", r"^not found\.?$"],
                ("list item", r"^127\.0\.0\.4/refused$"),
                lambda: None if not busy() else "the window still reports busy")
         s.step("Up: a crossed line", lambda: keys("Up"),
-               [r"127\.0\.0\.3/hay", r"^not found\.?$"], ("list item", r"^127\.0\.0\.3/hay$"))
-        s.step("Up: a ticked line", lambda: keys("Up"),
-               [r"127\.0\.0\.2/found", r"^found\.?$"], ("list item", r"^127\.0\.0\.2/found"))
+               [r"^127\.0\.0\.3/hay\.?$", r"^not found\.?$"], ("list item", r"^127\.0\.0\.3/hay$"))
+        ticked = [r"^127\.0\.0\.2/found, a page with the text\.?$", r"^found\.?$"]
+        s.step("Up: a ticked line", lambda: keys("Up"), ticked,
+               ("list item", r"^127\.0\.0\.2/found"))
         # A pop-up menu is a window of the toolkit's own, outside the program's tree: the
-        # screen reader's locus is on its item while the menu has the keys.
-        menu_mark = {}
-
-        def open_menu(key):
-            quiet()
-            menu_mark["at"] = s.speech.mark()
-            keys(key)
-
-        def only_the_item():
-            said = [r for r in s.speech.since(menu_mark["at"])
-                    if r.lower() not in ("left shift", "f10", "menu")]
-            return None if said == ["Launch Browser."] else "heard %r" % said
+        # screen reader's locus is on its item while the menu has the keys. Nothing but the
+        # item is heard as it opens, and nothing of the window as it closes.
         s.step("Shift+F10: the result list's pop-up menu, on its first item, and nothing else",
-               lambda: open_menu("shift+F10"), [r"^Launch Browser\.?$"],
-               ("locus", r"^menu item 'Launch Browser'$"),
-               lambda: (quiet(), only_the_item())[1])
+               lambda: keys("shift+F10"), [r"^Launch Browser\.?$"],
+               ("locus", r"^menu item 'Launch Browser'$"))
         s.step("Down: the menu's next item", lambda: keys("Down"), [r"^Download File\.?$"],
                ("locus", r"^menu item 'Download File'$"))
-        s.step("Esc: back on the line", lambda: keys("Escape"), [],
-               ("list item", r"^127\.0\.0\.2/found"))
+        s.step("Esc: back on the line, the window not named again", lambda: keys("Escape"),
+               ticked, ("list item", r"^127\.0\.0\.2/found"))
         s.step("the Menu key: the pop-up menu, on its first item, and nothing else",
-               lambda: open_menu("Menu"), [r"^Launch Browser\.?$"],
-               ("locus", r"^menu item 'Launch Browser'$"),
-               lambda: (quiet(), only_the_item())[1])
-        s.step("Esc: back on the line", lambda: keys("Escape"), [],
-               ("list item", r"^127\.0\.0\.2/found"))
-        copied = {}
+               lambda: keys("Menu"), [r"^Launch Browser\.?$"],
+               ("locus", r"^menu item 'Launch Browser'$"))
+        s.step("Esc: back on the line, the window not named again", lambda: keys("Escape"),
+               ticked, ("list item", r"^127\.0\.0\.2/found"))
 
         def copy_all():
-            quiet()
             keys("ctrl+a")
             quiet()
-            copied["at"] = s.speech.mark()
             keys("Menu")
             wait_for(in_menu)
             keys("c")
         s.step("Ctrl+A, the menu's Copy: back on the line, no copied line read aloud",
-               copy_all, [], ("list item", r"^127\.0\.0\.2/found"),
-               lambda: (quiet(), silent_about(["127.0.0.3", "127.0.0.4"], copied["at"]))[1])
+               copy_all, [r"^Launch Browser\.?$"] + ticked, ("list item", r"^127\.0\.0\.2/found"))
         s.step("Result > Keep True: the search box, the kept line in view",
-               lambda: menu("alt+r", "t"), [r"Enter the text to search for"], search,
-               lambda: kept_problem(s.app))
-        s.step("Ctrl+S: the save dialog", lambda: (quiet(), keys("ctrl+s")),
-               [r"Save As dialog"], name_field)
+               lambda: menu("alt+r", "t"),
+               [r"^Keep True\.?$", r"^Enter the text to search for text\.?$", r"^needle\.?$"],
+               search, lambda: kept_problem(s.app))
+        s.step("Alt+R after a keep command: the disabled Result menu takes no keys",
+               lambda: keys("alt+r"), [], search, holds("needle"))
+        s.step("Ctrl+S: the save dialog", lambda: keys("ctrl+s"),
+               [r"^Save As dialog\.?$", r"^File name: text\.?$"], name_field)
         s.step("the file's name, Enter: saved, back on the search box",
-               lambda: (type_name(saved), keys("Return")),
-               [r"Enter the text to search for"], search,
+               lambda: (type_name(saved), keys("Return")), searching, search,
                lambda: saved_problem(saved, lines))
-        s.step("F1: the help, a document named for its topic",
-               lambda: (quiet(), keys("F1")), [r"Using Tarvolin.*document"],
+        help_menu = [r"^Select All Ctrl\+A\.?$"]
+        s.step("F1: the help, a document named for its topic", lambda: keys("F1"),
+               [frame("Using Tarvolin"),
+                r"^Using Tarvolin read only document frame Using Tarvolin\.?$"],
                ("document frame", "^Using Tarvolin$"))
-        s.step("Tab: a link", lambda: keys("Tab"), [r"The URL list file link"],
+        s.step("the Menu key in the help: the text's menu, on its first item",
+               lambda: keys("Menu"), help_menu, ("locus", r"^menu item 'Select All"))
+        s.step("Esc: back in the help, the window not named again", lambda: keys("Escape"),
+               [r"^Using Tarvolin read only document frame Using Tarvolin\.?$"],
+               ("document frame", "^Using Tarvolin$"))
+        s.step("Shift+F10 in the help: the same menu, on its first item",
+               lambda: keys("shift+F10"), help_menu, ("locus", r"^menu item 'Select All"))
+        s.step("Esc: back in the help", lambda: keys("Escape"),
+               [r"^Using Tarvolin read only document frame Using Tarvolin\.?$"],
+               ("document frame", "^Using Tarvolin$"))
+        s.step("Tab: a link", lambda: keys("Tab"), [r"^The URL list file link\.?$"],
                ("link", "^The URL list file$"))
         s.step("Enter: the linked topic, its title heard", lambda: keys("Return"),
-               [r"The URL list file.*document"], ("document frame", "^The URL list file$"))
+               [r"^The URL list file read only document frame The URL list file\.?$"],
+               ("document frame", "^The URL list file$"))
         s.step("Down: the next line of the topic", lambda: keys("Down"),
-               [r"A URL list is plain 8-bit text"], ("document frame", "^The URL list file$"))
+               [r"^A URL list is plain 8-bit text \(or UTF-16 text that begins with its byte-order"],
+               ("document frame", "^The URL list file$"))
+        s.step("Ctrl+Right twice: each word the caret passes is heard, the first too",
+               lambda: (keys("ctrl+Right"), quiet(), keys("ctrl+Right")), [r"^A$", r"^URL$"],
+               ("document frame", "^The URL list file$"))
+        s.step("Tab twice, Enter: the topic of the messages",
+               lambda: (keys("Tab"), quiet(), keys("Tab"), quiet(), keys("Return")),
+               [r"^Using Tarvolin link\.?$", r"^Messages link\.?$",
+                r"^Messages read only document frame Messages\.?$"],
+               ("document frame", "^Messages$"))
+        s.step("Down: the table's first row, its two cells on one line", lambda: keys("Down"),
+               [r"^Message, Meaning\.?$"], ("document frame", "^Messages$"))
+        s.step("Down: the next row, both cells read", lambda: keys("Down"),
+               [r'^"Cannot access that file", The URL list could not be opened or read\.?$'],
+               ("document frame", "^Messages$"))
         s.step("Esc: the help closes, back on the search box", lambda: keys("Escape"),
-               [r"Enter the text to search for"], search)
+               searching, search)
         s.step("Help > About: the About box", lambda: menu("alt+h", "a"),
-               [r"About Tarvolin v1\.0 dialog", r"OK push button"], ("push button", "^OK$"))
-        s.step("Tab: the About text, named", lambda: keys("Tab"), [r"About Tarvolin text"],
+               [r"^Help Contents\.?$",
+                r"^About Tarvolin v1\.0 dialog Checks a list of web pages for a piece of text\.?$",
+                r"^OK push button\.?$", r"^Close this box\.?$"], ("push button", "^OK$"))
+        s.step("Tab: the About text, named", lambda: keys("Tab"),
+               [r"^About Tarvolin text\.?$", r"^Tarvolin checks every address of a URL list\.?$"],
                ("text", "^About Tarvolin$"))
-        s.step("Tab: on to OK, not into the text", lambda: keys("Tab"), [r"OK push button"],
-               ("push button", "^OK$"))
+        s.step("Ctrl+Right from the text's start: its first word", lambda: keys("ctrl+Right"),
+               [r"^Tarvolin$"], ("text", "^About Tarvolin$"))
+        s.step("Ctrl+End, Ctrl+Left: the last line, then its last word",
+               lambda: (keys("ctrl+End"), quiet(), keys("ctrl+Left")),
+               [r"^that hold it\.$", r"^it$"], ("text", "^About Tarvolin$"))
+        s.step("Tab: on to OK, not into the text", lambda: keys("Tab"),
+               [r"^OK push button\.?$", r"^Close this box\.?$"], ("push button", "^OK$"))
         s.step("Enter: the About box closes, back on the search box", lambda: keys("Return"),
-               [r"Enter the text to search for"], search)
-
+               searching, search)
+        s.step("Options > Show Clues: its new state is heard", lambda: menu("alt+o", "c"),
+               [r"^Set Browser\.?$", r"^Enter the text to search for text\.?$", r"^needle\.?$",
+                r"^notification Clues shown\.?$"], search)
         # A scan that waits at its second line, and a download that waits for its page.
-        s.step("Options > Show Clues, Ctrl+O, a list whose second server is silent",
-               lambda: (menu("alt+o", "c"), quiet(), keys("ctrl+o"),
-                        wait_for(lambda: focused(s.app).name.startswith("File name")),
-                        type_name(slow_listing), keys("Return")),
-               [r"Enter the text to search for"], search)
+        s.step("Ctrl+O: the open dialog proposes the list's name, heard once",
+               lambda: keys("ctrl+o"),
+               [r"^Open dialog\.?$", r"^File name: text\.?$", r"^list\.url selected\.?$"],
+               name_field)
+        s.step("a list whose second server is silent, Enter: back on the search box",
+               lambda: (type_name(slow_listing), keys("Return")), back_on_search, search,
+               may=replacing_the_name)
         scan_mark = {}
 
         def scan_slow():
@@ -492,8 +584,9 @@ def main():
             wait_for(busy)
             scan_mark["at"] = s.speech.mark()
         s.step("Enter: the scan runs, Stop has the keys", scan_slow,
-               [r"Stop Scanning push button"], ("push button", "^Stop Scanning$"),
-               lambda: None if busy() else "the window does not report busy")
+               [r"^Stop Scanning push button\.?$"], ("push button", "^Stop Scanning$"),
+               lambda: None if busy() else "the window does not report busy",
+               may=[r"^Scanning line [12] of 3\.?$"])
 
         def at_second_line():
             wait_for(lambda: stop_says("Scanning line 2 of 3"))
@@ -501,20 +594,24 @@ def main():
         s.step("on to the second line, nothing more is said of the scan", at_second_line, [],
                ("push button", "^Stop Scanning$"),
                lambda: silent_about(["127.0.0", "Scanning line 2"], scan_mark["at"]))
+        s.step("Alt+R during the scan: the disabled Result menu takes no keys",
+               lambda: keys("alt+r"), [], ("push button", "^Stop Scanning$"),
+               lambda: None if busy() else "the scan has ended")
         s.step("Where Am I (KP_Enter) on Stop: how far the scan is now",
-               lambda: keys("KP_Enter"), [r"Stop Scanning push button.*Scanning line 2 of 3"],
+               lambda: keys("KP_Enter"), [r"^Stop Scanning push button Scanning line 2 of 3\.?$"],
                ("push button", "^Stop Scanning$"))
         s.step("the status bar (Insert+KP_Enter twice): the progress and the clues",
-               lambda: (quiet(), keys("Insert+KP_Enter", "Insert+KP_Enter")),
-               [r"^Status bar", r"^/quiet\.?$", r"^Scanning line 2 of 3\.?$"],
+               lambda: keys("Insert+KP_Enter", "Insert+KP_Enter"),
+               [r"^Tarvolin\.?$", r"^Scanning line 2 of 3 statusbar\.?$", r"^Request sent\.?$",
+                r"^/quiet\.?$"],
                ("push button", "^Stop Scanning$"))
+        interrupted = [r"^Results\.?$", r"^List with 2 items\.?$", r"^127\.0\.0\.5/quiet\.?$",
+                       r"^not found\.?$"]
         s.step("Esc mid-scan: the focus ends on the interrupted line, a cross",
-               lambda: (quiet(), keys("Escape")),
-               [r"127\.0\.0\.5/quiet", r"^not found\.?$"], ("list item", r"^127\.0\.0\.5/quiet$"),
+               lambda: keys("Escape"), interrupted, ("list item", r"^127\.0\.0\.5/quiet$"),
                lambda: None if not busy() else "the window still reports busy")
 
         def download_page():
-            quiet()
             keys("Menu")
             wait_for(in_menu)
             keys("d")
@@ -523,15 +620,17 @@ def main():
             keys("Return")
             wait_for(busy)
         s.step("the menu's Download File, a name, Enter: Stop has the keys while it runs",
-               download_page, [r"Stop Scanning push button"], ("push button", "^Stop Scanning$"),
+               download_page,
+               [r"^Launch Browser\.?$", r"^Download File dialog\.?$", r"^File name: text\.?$",
+                frame("Tarvolin"), r"^Stop Scanning push button\.?$",
+                r"^Downloading, 0 bytes received\.?$"],
+               ("push button", "^Stop Scanning$"),
                lambda: None if busy() else "the window does not report busy")
-        s.step("Where Am I on Stop: how far the download is",
-               lambda: (quiet(), keys("KP_Enter")),
-               [r"Stop Scanning push button.*Downloading, 0 bytes received"],
+        s.step("Where Am I on Stop: how far the download is", lambda: keys("KP_Enter"),
+               [r"^Stop Scanning push button Downloading, 0 bytes received\.?$"],
                ("push button", "^Stop Scanning$"))
         s.step("Esc: the download ends, heard on its line as a scan's end",
-               lambda: (quiet(), keys("Escape")),
-               [r"127\.0\.0\.5/quiet", r"^not found\.?$"], ("list item", r"^127\.0\.0\.5/quiet$"),
+               lambda: keys("Escape"), interrupted, ("list item", r"^127\.0\.0\.5/quiet$"),
                lambda: None if not busy() else "the window still reports busy")
 
         if s.failed >= GIVE_UP_AFTER:

@@ -5,7 +5,8 @@
 //
 // Behaviours: found (a page with "needle"), notfound (a page without it), reset (part of a
 // page, then a reset), close (closes each connection as soon as it is accepted), silent
-// (reads the request and never answers), late (a page without "needle" after 1.5 s). It says
+// (reads the request and never answers), late (a page without "needle" after 1.5 s), drip
+// ("drip" and a line end, 20000 times, 64 bytes every 50 ms: about 80 s of page). It says
 // "ready" on its standard output once every server listens, and ends when its standard
 // input ends: so it cannot outlive the test that started it.
 #include <unistd.h>
@@ -45,6 +46,13 @@ testserver::Script Behaviour(const std::string& name) {
         testserver::Script s;
         s.chunks.push_back({1500ms, "<html>only hay, and late</html>"});
         return s;
+    }
+    if (name == "drip") {
+        std::string page;
+        for (int i = 0; i < 20000; ++i) {
+            page += "drip\n";
+        }
+        return testserver::Pieces(page, 64, 50ms);
     }
     throw std::runtime_error("unknown behaviour " + name);
 }

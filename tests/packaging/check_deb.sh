@@ -59,6 +59,10 @@ fi
 work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
+# What the tools leave in the temporary folder (lintian leaves files of its cache there)
+# goes with the work folder.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 
 # --- a clean copy of the source tree, twice ------------------------------------------------
 # What git tracks, or would (untracked files that are not ignored), as the working tree has
@@ -154,6 +158,15 @@ for suite in UrlLineTest ChunkSearchTest ResultFileTest ListBoxTest; do
   check "the build ran the tests of $suite, which open no socket" \
     grep -Eq "Test +#[0-9]+: ([^ ]*/)?$suite\\.[^ ]* .*Passed" "$log"
 done
+# debian/rules counts the skips by their reasons: every one of them, each with a reason.
+counted=$(sed -n 's/^\([0-9]*\) tests skipped, by the reason each gave:$/\1/p' "$log")
+by_reason=$(sed -n '/^[0-9]* tests skipped, by the reason each gave:$/,/^[^ ]/p' "$log" |
+  sed -n 's/^ *\([0-9][0-9]*\)  \(.\)/\1 \2/p')
+sum=$(awk '{ n += $1 } END { print n + 0 }' <<<"$by_reason")
+check "the build counted all $skipped skips by their reasons ($counted counted, $sum by reason)" \
+  test "$counted" = "$skipped" -a "$sum" = "$skipped"
+unexplained=$(grep -c ' no reason given$' <<<"$by_reason" || true)
+check "every skip was counted with the reason its test gave" test "$unexplained" = 0
 # What each test printed is in the build folder's test log, which stays.
 check "the others were skipped, each saying why" \
   grep -q '^Skipped: no private network namespace can be made here (TARVOLIN_NETNS=none)' \
@@ -278,6 +291,27 @@ check "the long description has $(wc -l <"$work/description") lines" \
   test "$(wc -l <"$work/description")" -ge 2
 long=$(awk 'length > 72' "$work/description")
 check "the long description is wrapped at 72 columns" test -z "$long"
+
+# --- the installed package's test suite (autopkgtest) --------------------------------------
+# Every package that scripts/test installs for the tests, the installed suite needs too
+# (debian/tests/control), but for those it builds with (@builddeps@ and the compilers),
+# those of the benchmarks and the fuzz targets, which it does not build, those of the
+# package test, which it leaves out, and util-linux, which every Debian has.
+not_for_suite=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev googletest libgtest-dev
+  libgmock-dev libbenchmark-dev curl clang libclang-rt-14-dev dpkg-dev file ca-certificates
+  lintian appstream man-db groff-base desktop-file-utils debhelper devscripts util-linux)
+# shellcheck source=scripts/lib.sh
+wanted=$(source "$source_dir/scripts/lib.sh" &&
+  printf '%s\n' "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" | sort -u)
+suite_depends=$(awk '/^Tests: suite$/ { on = 1; next } on && /^[A-Z][a-z-]*:/ { dep = /^Depends:/ }
+  on && /^$/ { exit } on && dep' "$source_dir/debian/tests/control" |
+  sed 's/^Depends://' | tr ',' '\n' | sed 's/^[[:space:]]*//; s/[[:space:]].*//' | grep . | sort -u)
+missing=$(while read -r p; do
+  case " ${not_for_suite[*]} " in *" $p "*) continue ;; esac
+  grep -qx "$p" <<<"$suite_depends" || printf ' %s' "$p"
+done <<<"$wanted")
+check "the autopkgtest suite depends on every package the tests need${missing:+ (missing:$missing)}" \
+  test -z "$missing"
 
 # --- file list ------------------------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{ print $1, $NF }' >"$work/contents"

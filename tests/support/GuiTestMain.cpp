@@ -39,9 +39,15 @@ bool RunsAsNamed() {
     const std::string platform = QGuiApplication::platformName().toStdString();
     const std::string dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
     const bool glib = dispatcher.find("Glib") != std::string::npos;
-    if (platform + (glib ? " glib" : " unix") != run) {
+    // A third word names the window manager of the desktop; scripts/desktop says which runs.
+    std::string named = platform + (glib ? " glib" : " unix");
+    if (run.size() > named.size() && run.compare(0, named.size() + 1, named + " ") == 0) {
+        named += " " + Variable("TARVOLIN_DESKTOP_WM");
+    }
+    if (named != run) {
         std::cerr << "The run is named \"" << run << "\" but has the platform " << platform
-                  << " and the dispatcher " << dispatcher << ".\n";
+                  << " and the dispatcher " << dispatcher << " (the window manager: \""
+                  << Variable("TARVOLIN_DESKTOP_WM") << "\").\n";
         return false;
     }
     if (Variable("LANG") != "C.UTF-8") {

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Picture.h"
@@ -19,12 +22,22 @@
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/tarvolin-test-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root_ = made != nullptr ? made : "/tmp";
+    if (::mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error(std::string("cannot make a folder under /tmp: ") +
+                                 std::strerror(errno));
+    }
+    root_ = pattern;
 }
 
 TempDir::~TempDir() {
-    QDir(QString::fromStdString(root_)).removeRecursively();
+    Remove();
+}
+
+void TempDir::Remove() {
+    if (!root_.empty()) {
+        QDir(QString::fromStdString(root_)).removeRecursively();
+        root_.clear();
+    }
 }
 
 std::string TempDir::Path(const std::string& name) const {

@@ -8,10 +8,17 @@
 #include "app/Fwebscan.h"
 #include "support/ModalAnswerer.h"
 
+// A new, empty folder of its own under /tmp, removed with what it holds; the constructor
+// throws where none can be made.
 class TempDir {
   public:
     TempDir();
     ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Removes the folder now: for a child process that ends without unwinding (std::_Exit),
+    // where no destructor runs.
+    void Remove();
     // Writes the bytes to a file in the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
     std::string Path(const std::string& name) const;

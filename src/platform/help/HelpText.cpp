@@ -1,15 +1,30 @@
 #include "platform/help/HelpText.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include "platform/help/HelpTextAccessible.h"
+#include "platform/ui/Accessibility.h"
 
 THelpText::THelpText(QWidget* parent) : QTextBrowser(parent) {
     UseHelpTextAccessibility();
     // A caret the arrows move, so that a reader can go through the text line by line.
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    connect(document(), &QTextDocument::contentsChanged, this, [this]() { reading_.reset(); });
+}
+
+const THelpReading& THelpText::Reading() const {
+    if (reading_ == nullptr) {
+        reading_ = std::make_unique<THelpReading>(*document());
+    }
+    return *reading_;
 }
 
 bool THelpText::focusNextPrevChild(bool next) {
@@ -21,10 +36,66 @@ bool THelpText::focusNextPrevChild(bool next) {
     return moved;
 }
 
+void THelpText::contextMenuEvent(QContextMenuEvent* event) {
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    // From the keyboard the menu opens at the caret; the mouse's request is in the
+    // viewport's frame.
+    const QPoint at = keyboard ? cursorRect().center() : event->pos();
+    const QPoint inDocument(at.x() + horizontalScrollBar()->value(),
+                            at.y() + verticalScrollBar()->value());
+    QMenu* menu = createStandardContextMenu(inDocument);
+    if (menu == nullptr) {
+        return;
+    }
+    menu->setObjectName("HelpTextMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    SetMenuOwner(menu, this);
+    menu->popup(keyboard ? viewport()->mapToGlobal(at) : event->globalPos());
+    if (keyboard) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled() && action->isVisible()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    }
+    event->accept();
+}
+
+void THelpText::focusInEvent(QFocusEvent* event) {
+    QTextBrowser::focusInEvent(event);
+    // A pop-up that closes gives the keys back without telling anyone, and a screen reader
+    // would stay on the menu item that is gone: the text is told as focused, after the
+    // toolkit is done with the pop-up.
+    if (event->reason() == Qt::PopupFocusReason && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (hasFocus()) {
+                    QAccessibleEvent focus(this, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void THelpText::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, cursorRect().center(),
+                               viewport()->mapToGlobal(cursorRect().center()));
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
 void THelpText::ShowTopic(const QString& title, const QString& markdown) {
     title_ = title;
     linksKnown_ = false;
     links_.clear();
+    reading_.reset();
     emit topicShown();
     replacing_ = true;
     setMarkdown(markdown);

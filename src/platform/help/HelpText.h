@@ -4,7 +4,10 @@
 // assistive technology reads as a document named for its topic, its links as links.
 #include <QTextBrowser>
 #include <QUrl>
+#include <memory>
 #include <vector>
+
+#include "platform/help/HelpTextReading.h"
 
 class THelpText : public QTextBrowser {
     Q_OBJECT
@@ -33,9 +36,17 @@ class THelpText : public QTextBrowser {
     // While a topic replaces the one shown, the text's changes are no news to assistive
     // technology: its document is told once, as the new topic.
     bool Replacing() const { return replacing_; }
+    // The text as assistive technology reads it (HelpTextReading.h), made anew after a change.
+    const THelpReading& Reading() const;
 
   protected:
     bool focusNextPrevChild(bool next) override;
+    // The text's pop-up menu opens on the Menu key and on Shift+F10, on its first item that
+    // can be chosen, which a screen reader then reads; from the mouse on no item.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Back from its menu the text has the keys again, which the toolkit does not tell.
+    void focusInEvent(QFocusEvent* event) override;
 
   signals:
     // A new topic is shown: what assistive technology holds of the old one is gone.
@@ -50,5 +61,6 @@ class THelpText : public QTextBrowser {
     QString title_;
     mutable std::vector<Link> links_;
     mutable bool linksKnown_ = false;
+    mutable std::unique_ptr<THelpReading> reading_;
     bool replacing_ = false;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/help/HelpText.h"
 #include "platform/ui/ChildInterfaces.h"
+#include "platform/ui/TextPieces.h"
 
 namespace {
 
@@ -86,8 +87,10 @@ class LinkAccessible : public TChildAccessible<THelpText>,
     QString anchorTarget() const override {
         return isValid() ? Link().target.toString() : QString();
     }
-    int startIndex() const override { return isValid() ? Link().start : -1; }
-    int endIndex() const override { return isValid() ? Link().end : -1; }
+    int startIndex() const override {
+        return isValid() ? owner_->Reading().Offset(Link().start) : -1;
+    }
+    int endIndex() const override { return isValid() ? owner_->Reading().Offset(Link().end) : -1; }
 
     // QAccessibleActionInterface
     QStringList actionNames() const override {
@@ -164,7 +167,11 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
         return links_.IndexOf(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const int at = offsetAtPoint(QPoint(x, y));
+        const QPoint local = help()->viewport()->mapFromGlobal(QPoint(x, y));
+        if (!help()->viewport()->rect().contains(local)) {
+            return nullptr;
+        }
+        const int at = help()->cursorForPosition(local).position();
         const std::vector<THelpText::Link>& links = help()->Links();
         for (std::size_t i = 0; i < links.size(); ++i) {
             if (at >= links[i].start && at < links[i].end) {
@@ -181,13 +188,13 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
         return QAccessibleWidget::focusChild();
     }
 
-    // QAccessibleTextInterface
+    // QAccessibleTextInterface: offsets into the text as it is read (HelpTextReading.h).
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
         const QTextCursor c = help()->textCursor();
         if (selectionIndex == 0 && c.hasSelection()) {
-            *startOffset = c.selectionStart();
-            *endOffset = c.selectionEnd();
+            *startOffset = Reading().Offset(c.selectionStart());
+            *endOffset = Reading().Offset(c.selectionEnd());
         }
     }
     int selectionCount() const override { return help()->textCursor().hasSelection() ? 1 : 0; }
@@ -207,101 +214,41 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
             return;
         }
         QTextCursor c(help()->document());
-        c.setPosition(Clamp(startOffset));
-        c.setPosition(Clamp(endOffset), QTextCursor::KeepAnchor);
+        c.setPosition(PositionOf(startOffset));
+        c.setPosition(PositionOf(endOffset), QTextCursor::KeepAnchor);
         help()->setTextCursor(c);
     }
-    int cursorPosition() const override { return help()->textCursor().position(); }
+    int cursorPosition() const override {
+        return Reading().Offset(help()->textCursor().position());
+    }
     void setCursorPosition(int position) override {
         QTextCursor c(help()->document());
-        c.setPosition(Clamp(position));
+        c.setPosition(PositionOf(position));
         help()->setTextCursor(c);
     }
     QString text(int startOffset, int endOffset) const override {
-        QTextCursor c(help()->document());
-        c.setPosition(Clamp(startOffset));
-        c.setPosition(Clamp(endOffset), QTextCursor::KeepAnchor);
-        // As the document gives its plain text: one character for one position.
-        QString text = c.selectedText();
-        for (QChar& ch : text) {
-            switch (ch.unicode()) {
-                case QChar::ParagraphSeparator:
-                case QChar::LineSeparator:
-                case 0xfdd0:  // the start of a frame (a table, a cell)
-                case 0xfdd1:  // its end
-                    ch = QLatin1Char('\n');
-                    break;
-                case QChar::Nbsp:
-                    ch = QLatin1Char(' ');
-                    break;
-                default:
-                    break;
-            }
-        }
-        return text;
+        const int start = Clamp(startOffset);
+        return Reading().Text().mid(start, std::max(0, Clamp(endOffset) - start));
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                              int* endOffset) const override {
-        if (boundary == QAccessible::NoBoundary) {
-            return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset,
-                                                              endOffset);
-        }
-        const QPair<int, int> at = Boundaries(Clamp(offset), boundary);
-        if (at.first <= 0) {
-            *startOffset = *endOffset = -1;
-            return QString();
-        }
-        const QPair<int, int> before = Boundaries(at.first - 1, boundary);
-        *startOffset = before.first;
-        *endOffset = before.second;
-        return text(before.first, before.second);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
-                            int* endOffset) const override {
-        if (boundary == QAccessible::NoBoundary) {
-            return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset,
-                                                             endOffset);
-        }
-        const QPair<int, int> at = Boundaries(Clamp(offset), boundary);
-        if (at.second >= characterCount()) {
-            *startOffset = *endOffset = -1;
-            return QString();
-        }
-        // The unit that starts at or after the end of this one.
-        QPair<int, int> after = Boundaries(at.second, boundary);
-        for (int next = at.second + 1; after.first < at.second && next <= characterCount();
-             ++next) {
-            after = Boundaries(next, boundary);
-        }
-        if (after.first < at.second) {
-            *startOffset = *endOffset = -1;
-            return QString();
-        }
-        *startOffset = after.first;
-        *endOffset = after.second;
-        return text(after.first, after.second);
+        return Answer(TextSide::Before, offset, boundary, startOffset, endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override {
-        if (boundary == QAccessible::NoBoundary) {
-            *startOffset = 0;
-            *endOffset = characterCount();
-            return text(0, *endOffset);
-        }
-        const QPair<int, int> at = Boundaries(Clamp(offset), boundary);
-        *startOffset = at.first;
-        *endOffset = at.second;
-        return text(at.first, at.second);
+        return Answer(TextSide::At, offset, boundary, startOffset, endOffset);
     }
-    int characterCount() const override {
-        QTextCursor c(help()->document());
-        c.movePosition(QTextCursor::End);
-        return c.position();
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                            int* endOffset) const override {
+        return Answer(TextSide::After, offset, boundary, startOffset, endOffset);
     }
+    int characterCount() const override { return Reading().Size(); }
     QRect characterRect(int offset) const override {
-        const QRect r = GlobalCursorRect(help(), Clamp(offset));
-        const QString ch = text(Clamp(offset), Clamp(offset + 1));
-        const int width = ch.isEmpty() ? 1 : help()->fontMetrics().horizontalAdvance(ch);
+        const QRect r = GlobalCursorRect(help(), PositionOf(offset));
+        const QString ch = text(offset, offset + 1);
+        const int width = ch.isEmpty() || ch == QLatin1String("\n")
+                              ? 1
+                              : help()->fontMetrics().horizontalAdvance(ch);
         return QRect(r.topLeft(), QSize(std::max(1, width), r.height()));
     }
     int offsetAtPoint(const QPoint& point) const override {
@@ -309,14 +256,14 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
         if (!help()->viewport()->rect().contains(local)) {
             return -1;
         }
-        return help()->cursorForPosition(local).position();
+        return Reading().Offset(help()->cursorForPosition(local).position());
     }
     void scrollToSubstring(int startIndex, int endIndex) override {
         QTextCursor c(help()->document());
-        c.setPosition(Clamp(endIndex));
+        c.setPosition(PositionOf(endIndex));
         help()->setTextCursor(c);
         help()->ensureCursorVisible();
-        c.setPosition(Clamp(startIndex));
+        c.setPosition(PositionOf(startIndex));
         help()->setTextCursor(c);
         help()->ensureCursorVisible();
     }
@@ -329,11 +276,55 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
     }
 
   private:
+    const THelpReading& Reading() const { return help()->Reading(); }
     int Clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
-    QPair<int, int> Boundaries(int offset, QAccessible::TextBoundaryType boundary) const {
-        QTextCursor c(help()->document());
-        c.setPosition(offset);
-        return QAccessible::qAccessibleTextBoundaryHelper(c, boundary);
+    int PositionOf(int offset) const { return Reading().Position(Clamp(offset)); }
+
+    // Characters, words and sentences are pieces of the text as it is read; lines and
+    // paragraphs follow the document, a table's row being one of each.
+    TextPiece Piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side) const {
+        const THelpReading& reading = Reading();
+        if (FindsTextPieces(boundary)) {
+            return FindTextPiece(reading.Text(), offset, boundary, side);
+        }
+        const QTextDocument& document = *help()->document();
+        const auto span = [&](int at) {
+            return boundary == QAccessible::ParagraphBoundary ? reading.Paragraph(document, at)
+                                                              : reading.Line(document, at);
+        };
+        const THelpReading::Span at = span(offset);
+        switch (side) {
+            case TextSide::At:
+                return {at.start, at.end};
+            case TextSide::Before:
+                if (at.start > 0) {
+                    const THelpReading::Span before = span(at.start - 1);
+                    return {before.start, before.end};
+                }
+                return {};
+            case TextSide::After:
+                if (at.end < reading.Size()) {
+                    const THelpReading::Span after = span(at.end);
+                    return {after.start, after.end};
+                }
+                return {};
+        }
+        return {};
+    }
+
+    QString Answer(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
+                   int* startOffset, int* endOffset) const {
+        *startOffset = *endOffset = -1;
+        if (!ResolveAskedOffset(offset, characterCount(), cursorPosition())) {
+            return QString();
+        }
+        const TextPiece piece = Piece(offset, boundary, side);
+        if (piece.start < 0) {
+            return QString();
+        }
+        *startOffset = piece.start;
+        *endOffset = piece.end;
+        return text(piece.start, piece.end);
     }
 
     mutable TChildInterfaces links_;

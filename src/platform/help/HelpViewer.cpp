@@ -14,7 +14,9 @@
 #include <QUrl>
 
 #include "platform/help/HelpText.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FocusReturn.h"
+#include "platform/ui/WindowPlace.h"
 
 #ifndef TARVOLIN_DATADIR
 #define TARVOLIN_DATADIR "../share/tarvolin"
@@ -62,7 +64,7 @@ THelpViewer::THelpViewer() : QMainWindow(nullptr), browser_(new THelpText(this))
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
-    resize(520, 480);
+    resize(kDesignedSize);
 }
 
 int THelpViewer::TopicOfLink(const QUrl& link) {
@@ -152,6 +154,14 @@ void THelpViewer::BringToFront() {
     if (isVisible() && !isActiveWindow() &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         hide();
+    }
+    if (!isVisible()) {
+        // On the monitor of the window the help is asked from, and whole on it.
+        QWidget* owner = returnTo_ != nullptr ? returnTo_.data() : nullptr;
+        if (owner == nullptr && Application != nullptr) {
+            owner = Application->MainForm;
+        }
+        OpenOnMonitorOf(*this, owner);
     }
     show();
     raise();

@@ -4,6 +4,7 @@
 // opens topic N; no other link is followed. Esc and Ctrl+W close the window.
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -42,6 +43,9 @@ class THelpViewer : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+
+    // The size it opens in, where the monitor has room for it.
+    static constexpr QSize kDesignedSize{520, 480};
 
   private:
     THelpViewer();

@@ -16,6 +16,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressButton.h"
 #include "platform/ui/TextAccessible.h"
+#include "platform/ui/WrappedAccessible.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr const char* kHidden = "tarvolinAccessibleHidden";
 constexpr const char* kBusy = "tarvolinAccessibleBusy";
 constexpr const char* kBatchName = "tarvolinTextChangeBatch";
 constexpr const char* kStatusName = "tarvolinStatus";
+constexpr const char* kAnnouncementName = "tarvolinAnnouncement";
+constexpr const char* kMenuOwner = "tarvolinMenuOwner";
 
 // What a status bar says besides its caption; a child of the bar, found by its name.
 class StatusSource : public QObject {
@@ -41,6 +44,12 @@ class StatusSource : public QObject {
 const StatusSource* StatusOf(const QWidget* bar) {
     return static_cast<const StatusSource*>(
         bar->findChild<QObject*>(QLatin1String(kStatusName), Qt::FindDirectChildrenOnly));
+}
+
+// Whether a panel's caption is its description rather than its name: a panel named by the
+// program keeps it so.
+bool DescribesItsCaption(const QWidget* w) {
+    return !w->accessibleName().isEmpty();
 }
 
 bool Hidden(const QObject* o) {
@@ -91,17 +100,23 @@ class PlainAccessible : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         const auto* panel = qobject_cast<const TPanel*>(widget());
         if (panel != nullptr) {
-            const bool named = !widget()->accessibleName().isEmpty();
-            // An unnamed panel is read as its caption; a named one keeps the caption as
-            // its description.
+            // A status bar is named by what it says: the status while there is one, else its
+            // caption (its role says what it is, a reader says that after the name).
+            const StatusSource* source = StatusOf(widget());
+            if (source != nullptr && t == QAccessible::Name &&
+                widget()->accessibleName().isEmpty()) {
+                const QString status = source->Status();
+                return status.isEmpty() ? panel->Caption().trimmed() : status;
+            }
+            // An unnamed panel is read as its caption; a named one keeps the caption as its
+            // description.
+            const bool named = DescribesItsCaption(widget());
             if (t == QAccessible::Name && !named) {
                 return panel->Caption().trimmed();
             }
             if (t == QAccessible::Description && named &&
                 widget()->accessibleDescription().isEmpty()) {
-                const StatusSource* source = StatusOf(widget());
-                const QString status = source != nullptr ? source->Status() : QString();
-                return status.isEmpty() ? panel->Caption().trimmed() : status;
+                return panel->Caption().trimmed();
             }
         }
         return QAccessibleWidget::text(t);
@@ -136,6 +151,21 @@ class PlainAccessible : public QAccessibleWidget {
     }
 };
 
+// A pop-up menu whose parent is the control it belongs to, where one is named.
+class MenuAccessible : public TWrappedAccessible {
+  public:
+    using TWrappedAccessible::TWrappedAccessible;
+
+    QAccessibleInterface* parent() const override {
+        QObject* menu = object();
+        auto* owner = menu != nullptr ? menu->property(kMenuOwner).value<QObject*>() : nullptr;
+        if (owner != nullptr) {
+            return QAccessible::queryAccessibleInterface(owner);
+        }
+        return TWrappedAccessible::parent();
+    }
+};
+
 // Asked for every class of an object, most derived first, before the toolkit's own: "QWidget"
 // is reached only by widgets that no more special interface claimed. A main window is
 // presented as the toolkit presents it (a window with its controls as children), and can
@@ -155,6 +185,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("QLineEdit") || className == QLatin1String("QPlainTextEdit")) {
         return MakeTextAccessible(object);
     }
+    if (className == QLatin1String("QMenu")) {
+        QAccessibleInterface* inner = ToolkitAccessible(object);
+        return inner != nullptr ? new MenuAccessible(inner) : nullptr;
+    }
     if (className == QLatin1String("QMainWindow")) {
         return new PlainAccessible(widget, QAccessible::Window);
     }
@@ -165,9 +199,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 }
 
 void SendTextChange(QWidget* control) {
-    const bool named = !control->accessibleName().isEmpty();
-    QAccessibleEvent event(control,
-                           named ? QAccessible::DescriptionChanged : QAccessible::NameChanged);
+    QAccessibleEvent event(control, DescribesItsCaption(control) ? QAccessible::DescriptionChanged
+                                                                 : QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -249,6 +282,13 @@ void UseProgramAccessibility() {
     (void)installed;
 }
 
+void SetMenuOwner(QMenu* menu, QWidget* owner) {
+    UseProgramAccessibility();
+    // The owner goes before the menu in every use here (a window's control, the help text
+    // whose menu is made anew each time); the property goes with the menu.
+    menu->setProperty(kMenuOwner, QVariant::fromValue<QObject*>(owner));
+}
+
 void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
     UseProgramAccessibility();
     control->setProperty(kRole, static_cast<int>(role));
@@ -280,6 +320,28 @@ void AnnouncePendingTextChanges() {
 void SetStatusForAssistiveTechnology(QWidget* bar, std::function<QString()> status) {
     UseProgramAccessibility();
     new StatusSource(bar, std::move(status));
+}
+
+void AnnounceToAssistiveTechnology(QWidget* window, const QString& message) {
+    UseProgramAccessibility();
+    // A notification that shows is read by its name. It takes no room, no keys and no
+    // clicks, and it is hidden again once told, so that nothing finds it later.
+    auto* note = window->findChild<QWidget*>(QLatin1String(kAnnouncementName));
+    if (note == nullptr) {
+        note = new QWidget(window);
+        note->setObjectName(QLatin1String(kAnnouncementName));
+        note->setGeometry(0, 0, 0, 0);
+        note->setFocusPolicy(Qt::NoFocus);
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        SetAccessibleRole(note, QAccessible::Notification);
+    }
+    note->hide();
+    note->setAccessibleName(message);
+    if (!window->isVisible()) {
+        return;
+    }
+    note->show();
+    QTimer::singleShot(0, note, [note]() { note->hide(); });
 }
 
 void SetBusyForAssistiveTechnology(QWidget* window, bool busy) {

@@ -15,6 +15,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FocusReturn.h"
 #include "platform/ui/Hints.h"
+#include "platform/ui/KeyReport.h"
 
 TApplication* Application = nullptr;
 
@@ -97,6 +98,11 @@ void TApplication::EndPassBeforeSleep() {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // A key from the window system waits for the screen reader's answer before anything
+    // of the program sees it.
+    if (HoldKeyForScreenReader(receiver, event)) {
+        return true;
+    }
     bool result = false;
     const QEvent::Type type = event->type();
     try {

@@ -2,26 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <vector>
 
 #include "platform/rtl/Bytes.h"
 #include "platform/ui/FocusReturn.h"
-
-namespace {
-
-void CentreOnScreen(QWidget& box) {
-    box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
-    }
-}
-
-}  // namespace
 
 void ShowMessage(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon,
@@ -30,7 +16,6 @@ void ShowMessage(const std::string& text) {
     box.setObjectName("ShowMessage");
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);
-    CentreOnScreen(box);
     ExecModal(box);
 }
 
@@ -91,7 +76,6 @@ int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, long
     if ((buttons & mbCancel) != 0) {
         box.setEscapeButton(QMessageBox::Cancel);
     }
-    CentreOnScreen(box);
     ExecModal(box);
     QAbstractButton* clicked = box.clickedButton();
     for (const Choice* c : offered) {

@@ -2,8 +2,8 @@
 // The two message dialogs: a plain one with OK, and one with a kind, an icon and buttons.
 #include <string>
 
-// The text and one OK button, captioned with the executable's file name, centred on
-// the screen.
+// The text and one OK button, captioned with the executable's file name, centred on the
+// monitor of the window it belongs to (ExecModal).
 void ShowMessage(const std::string& text);
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

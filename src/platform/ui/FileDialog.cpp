@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMimeDatabase>
 #include <QSettings>
 
@@ -90,6 +91,23 @@ QStringList NameFiltersFromFilter(const std::string& filter) {
     return filters;
 }
 
+namespace {
+
+// Each label of the dialog names the field beside it: a screen reader reads a label that
+// names no field with the dialog's title ("Open dialog Files of type:").
+void LabelTheFields(QFileDialog& dialog) {
+    for (const auto& [label, field] :
+         {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+        auto* l = dialog.findChild<QLabel*>(QLatin1String(label));
+        auto* f = dialog.findChild<QWidget*>(QLatin1String(field));
+        if (l != nullptr && f != nullptr && l->buddy() == nullptr) {
+            l->setBuddy(f);
+        }
+    }
+}
+
+}  // namespace
+
 TFileDialog::TFileDialog(Kind kind, const char* objectName)
     : kind_(kind), objectName_(objectName) {}
 
@@ -108,6 +126,7 @@ bool TFileDialog::Execute(const std::string& title, const std::string& acceptLab
     dialog.setObjectName(objectName_);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    LabelTheFields(dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (!acceptLabel.empty()) {

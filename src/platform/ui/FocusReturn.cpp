@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/BoxActivation.h"
 #include "platform/ui/WindowOwner.h"
 
 bool TakesFocusInView(const QWidget* control) {
@@ -102,5 +103,6 @@ TFocusReturn::~TFocusReturn() {
 int ExecModal(QDialog& dialog) {
     const TFocusReturn back;
     const TWindowOwner owner(dialog, back.Window());
+    const TBoxActivation activation(dialog);
     return dialog.exec();
 }

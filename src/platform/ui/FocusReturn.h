@@ -27,7 +27,8 @@ class TFocusReturn {
 };
 
 // Runs a dialog or box modally, as a box of the window that is active (the main form when
-// none is), and gives the keyboard back when it closes.
+// none is), on that window's monitor, and gives the keyboard back when it closes. While the
+// user is in another program the box comes up without the keyboard (BoxActivation.h).
 int ExecModal(QDialog& dialog);
 
 // Whether the control can have the keyboard focus now: shown, enabled, and one that Tab

@@ -1,58 +1,43 @@
 #include "platform/ui/TextAccessible.h"
 
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QObject>
+#include <QSignalBlocker>
 
 #include "platform/ui/TextPieces.h"
+#include "platform/ui/WrappedAccessible.h"
 
 namespace {
 
-// The object whose toolkit interface is being made, so that the factory stands aside.
-QObject* making = nullptr;
-
-class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterface {
+class TextAccessible : public TWrappedAccessible, public QAccessibleTextInterface {
   public:
-    explicit TextAccessible(QAccessibleInterface* inner)
-        : inner_(inner), innerId_(QAccessible::uniqueId(inner)) {}
+    TextAccessible(QAccessibleInterface* inner, bool madeHidden)
+        : TWrappedAccessible(inner), madeHidden_(madeHidden) {}
 
-    // The toolkit's interface is in the accessibility cache under an id of its own, which
-    // nothing but this one knows: it goes when this one goes.
-    ~TextAccessible() override { QAccessible::deleteAccessibleInterface(innerId_); }
-
-    bool isValid() const override { return inner_->isValid(); }
-    QObject* object() const override { return inner_->object(); }
-    QWindow* window() const override { return inner_->window(); }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override {
-        return inner_->relations(match);
-    }
-    QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return inner_->parent(); }
-    QAccessibleInterface* child(int index) const override { return inner_->child(index); }
-    int childCount() const override { return inner_->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return inner_->indexOfChild(child);
-    }
-    QString text(QAccessible::Text t) const override { return inner_->text(t); }
-    void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
-    QRect rect() const override { return inner_->rect(); }
-    QAccessible::Role role() const override { return inner_->role(); }
-    QAccessible::State state() const override { return inner_->state(); }
-    QColor foregroundColor() const override { return inner_->foregroundColor(); }
-    QColor backgroundColor() const override { return inner_->backgroundColor(); }
+    // Made for a control that was not shown (a dialog's field as the dialog is built).
+    bool MadeHidden() const { return madeHidden_; }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::TextInterface) {
             return Inner() != nullptr ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
         }
-        return inner_->interface_cast(t);
+        return TWrappedAccessible::interface_cast(t);
     }
 
     // QAccessibleTextInterface
+    // A line edit without the keys shows no selection (it drops its selection when it loses
+    // them), and has none for a reader either: a dialog that proposes a name selects it
+    // before it shows, and a reader that took that for news said the name before the
+    // dialog and again with the focus.
     void selection(int index, int* startOffset, int* endOffset) const override {
+        if (HidesSelection()) {
+            *startOffset = *endOffset = 0;
+            return;
+        }
         Inner()->selection(index, startOffset, endOffset);
     }
-    int selectionCount() const override { return Inner()->selectionCount(); }
+    int selectionCount() const override { return HidesSelection() ? 0 : Inner()->selectionCount(); }
     void addSelection(int startOffset, int endOffset) override {
         Inner()->addSelection(startOffset, endOffset);
     }
@@ -100,22 +85,17 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
     }
 
   private:
-    QAccessibleTextInterface* Inner() const { return inner_->textInterface(); }
+    QAccessibleTextInterface* Inner() const { return inner()->textInterface(); }
+    bool HidesSelection() const {
+        const auto* edit = qobject_cast<const QLineEdit*>(object());
+        return edit != nullptr && !edit->hasFocus();
+    }
 
     QString Answer(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
                    int* startOffset, int* endOffset) const {
         *startOffset = *endOffset = -1;
-        if (boundary == QAccessible::NoBoundary) {
-            return Ask(side, offset, boundary, startOffset, endOffset);
-        }
         const int size = characterCount();
-        // The offsets that stand for the caret and for the end.
-        if (offset == -2) {
-            offset = cursorPosition();
-        } else if (offset == -1) {
-            offset = size;
-        }
-        if (offset < 0 || offset > size) {
+        if (!ResolveAskedOffset(offset, size, cursorPosition())) {
             return QString();
         }
         if (FindsTextPieces(boundary)) {
@@ -165,41 +145,94 @@ class TextAccessible : public QAccessibleInterface, public QAccessibleTextInterf
         return QString();
     }
 
-    QString Ask(TextSide side, int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
-                int* endOffset) const {
-        switch (side) {
-            case TextSide::Before:
-                return Inner()->textBeforeOffset(offset, boundary, startOffset, endOffset);
-            case TextSide::At:
-                return Inner()->textAtOffset(offset, boundary, startOffset, endOffset);
-            case TextSide::After:
-                return Inner()->textAfterOffset(offset, boundary, startOffset, endOffset);
-        }
-        return QString();
-    }
+    const bool madeHidden_;
 
     static QString Give(TextPiece piece, const QString& whole, int* startOffset, int* endOffset) {
         *startOffset = piece.start;
         *endOffset = piece.end;
         return piece.start < 0 ? QString() : whole.mid(piece.start, piece.end - piece.start);
     }
+};
 
-    QAccessibleInterface* inner_;
-    QAccessible::Id innerId_;
+// A line edit that gets the keys by Tab selects its text, and tells assistive technology
+// of that selection before the toolkit tells of its focus; a screen reader then says the
+// selected text, and again with the focus. One that loses the keys drops its selection
+// and tells that too, and a reader says "unselected" of a control it has left (the search
+// box disabled as a scan starts). Both are made with their news held back: the focus is
+// told with the text selected, once, and a control without the keys has no selection to
+// tell of (the interface above gives a reader none).
+class QuietSelection : public QObject {
+  public:
+    explicit QuietSelection(QLineEdit* edit) : QObject(edit) {
+        setObjectName(QLatin1String(kName));
+        edit->installEventFilter(this);
+    }
+    static constexpr const char* kName = "tarvolinQuietSelection";
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            ForgetWhatWasToldHidden(watched);
+            return false;
+        }
+        if ((event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || inside_) {
+            return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool selects = event->type() == QEvent::FocusIn &&
+                             (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                              reason == Qt::ShortcutFocusReason);
+        // To a pop-up of its own (a menu, a completion list) the edit keeps its selection.
+        const bool drops = event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason;
+        if (!selects && !drops) {
+            return false;
+        }
+        // The edit's own text control tells of its selection and caret.
+        QObject* control = nullptr;
+        for (QObject* child : watched->children()) {
+            if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
+                control = child;
+            }
+        }
+        if (control == nullptr) {
+            return false;
+        }
+        const QSignalBlocker quiet(control);
+        inside_ = true;
+        const bool handled = watched->event(event);
+        inside_ = false;
+        return handled;
+    }
+
+  private:
+    // A dialog that builds its name field tells of the field's selection and caret before
+    // the dialog shows; a reader that takes that news up late reads the name the dialog
+    // proposed meanwhile, and says it before the dialog and again with the focus. What a
+    // hidden field told is dropped when it shows: the interface it told it through goes,
+    // and a reader finds the news's source gone. The field is asked anew from then on.
+    static void ForgetWhatWasToldHidden(QObject* edit) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+        const auto* text = dynamic_cast<const TextAccessible*>(face);
+        if (text != nullptr && text->MadeHidden()) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+        }
+    }
+
+    bool inside_ = false;
 };
 
 }  // namespace
 
 QAccessibleInterface* MakeTextAccessible(QObject* object) {
-    if (object == making) {
+    QAccessibleInterface* inner = ToolkitAccessible(object);
+    if (inner == nullptr) {
         return nullptr;
     }
-    QObject* const outer = making;
-    making = object;
-    // Made by the factories after this one, and kept in the cache under an id of its own.
-    QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
-    making = outer;
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (edit != nullptr && edit->findChild<QObject*>(QLatin1String(QuietSelection::kName),
+                                                     Qt::FindDirectChildrenOnly) == nullptr) {
+        new QuietSelection(edit);
+    }
     // Wrapped even without a text interface: the cache has it already, and a second
     // interface for the object would be made after it.
-    return inner != nullptr ? new TextAccessible(inner) : nullptr;
+    return new TextAccessible(inner, edit != nullptr && !edit->isVisible());
 }

@@ -1,25 +1,42 @@
 #include "platform/ui/TextPieces.h"
 
 #include <QTextBoundaryFinder>
-#include <vector>
 
 namespace {
 
-// Where the pieces of the text begin and end, in order, from 0 to its size.
-std::vector<int> Marks(const QString& text, QTextBoundaryFinder::BoundaryType type) {
+// The boundaries of the text of one kind, in order, with what the finder says of each.
+template <typename Take>
+void EachBoundary(const QString& text, QTextBoundaryFinder::BoundaryType type, Take take) {
     const int size = static_cast<int>(text.size());
-    std::vector<int> marks{0};
     QTextBoundaryFinder finder(type, text);
+    int last = 0;
     // Each step moves on by at least one character, and the finder says -1 past the end.
     for (int steps = 0; steps < size; ++steps) {
         const qsizetype at = finder.toNextBoundary();
-        if (at <= marks.back() || at >= size) {
+        if (at <= last || at >= size) {
             break;
         }
-        const auto reasons = finder.boundaryReasons();
-        if (reasons & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)) {
-            marks.push_back(static_cast<int>(at));
-        }
+        last = static_cast<int>(at);
+        take(last, finder.boundaryReasons());
+    }
+}
+
+// Where the pieces of the text begin and end, in order, from 0 to its size.
+std::vector<int> Marks(const QString& text, QAccessible::TextBoundaryType boundary) {
+    const int size = static_cast<int>(text.size());
+    std::vector<int> marks{0};
+    if (boundary == QAccessible::WordBoundary) {
+        // What stands before the first word belongs to it.
+        const std::vector<int> starts = WordStarts(text);
+        marks.insert(marks.end(), starts.begin() + (starts.empty() ? 0 : 1), starts.end());
+    } else {
+        const auto type = boundary == QAccessible::SentenceBoundary ? QTextBoundaryFinder::Sentence
+                                                                    : QTextBoundaryFinder::Grapheme;
+        EachBoundary(text, type, [&marks](int at, QTextBoundaryFinder::BoundaryReasons reasons) {
+            if (reasons & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)) {
+                marks.push_back(at);
+            }
+        });
     }
     if (size > 0) {
         marks.push_back(size);
@@ -27,22 +44,35 @@ std::vector<int> Marks(const QString& text, QTextBoundaryFinder::BoundaryType ty
     return marks;
 }
 
-QTextBoundaryFinder::BoundaryType FinderType(QAccessible::TextBoundaryType boundary) {
-    switch (boundary) {
-        case QAccessible::WordBoundary:
-            return QTextBoundaryFinder::Word;
-        case QAccessible::SentenceBoundary:
-            return QTextBoundaryFinder::Sentence;
-        default:
-            return QTextBoundaryFinder::Grapheme;
-    }
-}
-
 }  // namespace
 
 bool FindsTextPieces(QAccessible::TextBoundaryType boundary) {
     return boundary == QAccessible::CharBoundary || boundary == QAccessible::WordBoundary ||
-           boundary == QAccessible::SentenceBoundary;
+           boundary == QAccessible::SentenceBoundary || boundary == QAccessible::NoBoundary;
+}
+
+bool ResolveAskedOffset(int& offset, int size, int caret) {
+    if (offset == -2) {
+        offset = caret;
+    } else if (offset == -1) {
+        offset = size;
+    }
+    return offset >= 0 && offset <= size;
+}
+
+std::vector<int> WordStarts(const QString& text) {
+    std::vector<int> starts;
+    QTextBoundaryFinder first(QTextBoundaryFinder::Word, text);
+    if (!text.isEmpty() && (first.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) {
+        starts.push_back(0);
+    }
+    EachBoundary(text, QTextBoundaryFinder::Word,
+                 [&starts](int at, QTextBoundaryFinder::BoundaryReasons reasons) {
+                     if (reasons & QTextBoundaryFinder::StartOfItem) {
+                         starts.push_back(at);
+                     }
+                 });
+    return starts;
 }
 
 TextPiece FindTextPiece(const QString& text, int offset, QAccessible::TextBoundaryType boundary,
@@ -51,7 +81,10 @@ TextPiece FindTextPiece(const QString& text, int offset, QAccessible::TextBounda
     if (offset < 0 || offset > size) {
         return {};
     }
-    const std::vector<int> marks = Marks(text, FinderType(boundary));
+    if (boundary == QAccessible::NoBoundary) {
+        return side == TextSide::At ? TextPiece{0, size} : TextPiece{};
+    }
+    const std::vector<int> marks = Marks(text, boundary);
     // The piece that holds the offset: marks[i] <= offset < marks[i + 1]; at the end, the
     // empty piece after the last one.
     std::size_t at = marks.size() - 1;

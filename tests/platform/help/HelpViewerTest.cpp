@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -161,7 +162,10 @@ TEST_F(HelpViewerTest, TheTextIsADocumentNamedForItsTopicWhoseLinksAreLinks) {
     EXPECT_TRUE(doc->state().focusable);
     QAccessibleTextInterface* t = doc->textInterface();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->text(0, t->characterCount()), Shown());
+    // It reads the words shown, in their order; a table's cells are read with ", " between.
+    static const QRegularExpression between(QStringLiteral("[\\s,]+"));
+    EXPECT_EQ(t->text(0, t->characterCount()).split(between, Qt::SkipEmptyParts),
+              Shown().split(between, Qt::SkipEmptyParts));
     // The reader moves through it line by line.
     int start = -1;
     int end = -1;

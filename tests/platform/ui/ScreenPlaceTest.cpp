@@ -34,4 +34,43 @@ TEST(PlaceOnScreen, WithoutAScreenKeepsThePlace) {
     EXPECT_EQ(PlaceOnScreen(QRect(445, 127, 319, 336), QRect()), QPoint(445, 127));
 }
 
+TEST(CentreOnScreen, PutsTheFrameInTheMiddleAndWholeOnTheScreen) {
+    const struct {
+        const char* name;
+        QSize outer;
+        QRect available;
+        QPoint expected;
+    } cases[] = {
+        {"one screen", {200, 100}, {0, 0, 1024, 768}, {412, 334}},
+        {"the second of two monitors", {200, 100}, {1024, 0, 1024, 768}, {1436, 334}},
+        {"a panel on top", {200, 100}, {0, 32, 1024, 736}, {412, 350}},
+        {"an odd room rounds down", {201, 101}, {0, 0, 1024, 768}, {411, 333}},
+        {"larger than the screen: its corner on it", {800, 500}, {0, 0, 683, 400}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CentreOnScreen(c.outer, c.available), c.expected);
+    }
+}
+
+TEST(FitOnScreen, MakesTheWindowNoLargerThanItsFrameLeavesRoomFor) {
+    const QSize frame(2, 25);
+    const struct {
+        const char* name;
+        QSize size;
+        QRect available;
+        QSize expected;
+    } cases[] = {
+        {"room enough", {520, 480}, {0, 0, 1024, 768}, {520, 480}},
+        {"just enough", {520, 480}, {0, 0, 522, 505}, {520, 480}},
+        {"1024x600 at 1.5", {520, 480}, {0, 0, 683, 400}, {520, 375}},
+        {"narrow and low", {520, 480}, {0, 0, 400, 300}, {398, 275}},
+        {"no screen", {520, 480}, {}, {520, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitOnScreen(c.size, frame, c.available), c.expected);
+    }
+}
+
 }  // namespace

@@ -3,59 +3,105 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/TextPieces.h"
+#include "support/TextPieceTable.h"
 
 namespace {
 
-TEST(TextPieces, GivesThePieceBeforeAtAndAfterEveryOffset) {
-    constexpr auto kChar = QAccessible::CharBoundary;
-    constexpr auto kWord = QAccessible::WordBoundary;
-    constexpr auto kSentence = QAccessible::SentenceBoundary;
-    const QString text = "welcome to nginx";  // "welcome", " ", "to", " ", "nginx"
-    const QString two = "One here. Two there.";
-    struct Case {
-        QString text;
-        int offset;
+using piecetable::Side;
+
+constexpr auto kChar = QAccessible::CharBoundary;
+constexpr auto kWord = QAccessible::WordBoundary;
+constexpr auto kSentence = QAccessible::SentenceBoundary;
+
+TextSide ToTextSide(Side side) {
+    return side == Side::Before ? TextSide::Before
+           : side == Side::At   ? TextSide::At
+                                : TextSide::After;
+}
+
+// Each text cut into the pieces a reader must get, at every offset and on every side.
+TEST(TextPieces, CutEveryTextIntoThePiecesAReaderAsksFor) {
+    const struct {
         QAccessible::TextBoundaryType boundary;
-        TextSide side;
-        int start;
-        int end;
+        std::vector<QString> pieces;
+    } cases[] = {
+        // A word holds the spaces after it; a space is no word of its own.
+        {kWord, {"welcome ", "to ", "nginx"}},
+        {kWord, {"One ", "sentence. ", "And ", "two!  ", "Three"}},
+        // What stands before the first word belongs to it.
+        {kWord, {"  hi ", "there"}},
+        // Punctuation belongs to the word before it, also at the very end.
+        {kWord, {"needle."}},
+        {kWord, {QString::fromUtf8("café. "), "x"}},
+        {kWord, {"a-", "b ", "c_d ", "3.14 ", "e's"}},
+        {kWord, {"first\n", "second ", "line"}},
+        // A text without a word is one piece.
+        {kWord, {"... ,"}},
+        {kWord, {"   "}},
+        {kWord, {}},
+        {kSentence, {"One here. ", "Two there."}},
+        {kSentence, {"One sentence. ", "And two!  ", "Three"}},
+        {kSentence, {"welcome to nginx"}},
+        {kChar, {"n", "g", "x"}},
+        {kChar, {QString::fromUtf8("e\xcc\x81"), "t", QString::fromUtf8("\xc3\xa9")}},
     };
-    const Case cases[] = {
-        {text, 0, kWord, TextSide::At, 0, 7},
-        {text, 3, kWord, TextSide::At, 0, 7},
-        {text, 7, kWord, TextSide::At, 7, 8},
-        {text, 15, kWord, TextSide::At, 11, 16},
-        // At the end: an empty piece there, the last word before it, nothing after it.
-        {text, 16, kWord, TextSide::At, 16, 16},
-        {text, 16, kWord, TextSide::Before, 11, 16},
-        {text, 16, kWord, TextSide::After, -1, -1},
-        {text, 13, kWord, TextSide::After, -1, -1},
-        {text, 13, kWord, TextSide::Before, 10, 11},
-        {text, 3, kWord, TextSide::After, 7, 8},
-        {text, 3, kWord, TextSide::Before, -1, -1},
-        {text, 16, kSentence, TextSide::At, 16, 16},
-        {text, 16, kSentence, TextSide::Before, 0, 16},
-        {text, 15, kChar, TextSide::At, 15, 16},
-        {text, 15, kChar, TextSide::After, -1, -1},
-        {text, 16, kChar, TextSide::Before, 15, 16},
-        {two, 4, kSentence, TextSide::At, 0, 10},
-        {two, 4, kSentence, TextSide::After, 10, 20},
-        {two, 20, kSentence, TextSide::At, 20, 20},
-        {two, 20, kSentence, TextSide::Before, 10, 20},
-        {"", 0, kWord, TextSide::At, 0, 0},
-        {"", 0, kWord, TextSide::Before, -1, -1},
-        {"", 0, kWord, TextSide::After, -1, -1},
-        {text, 17, kWord, TextSide::At, -1, -1},
-        {text, -1, kWord, TextSide::At, -1, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(c.offset) + ", boundary " +
-                     std::to_string(c.boundary) + ", side " +
-                     std::to_string(static_cast<int>(c.side)));
-        const TextPiece piece = FindTextPiece(c.text, c.offset, c.boundary, c.side);
-        EXPECT_EQ(piece.start, c.start);
-        EXPECT_EQ(piece.end, c.end);
+    for (const auto& c : cases) {
+        const QString text = piecetable::Joined(c.pieces);
+        SCOPED_TRACE(text.toStdString() + ", boundary " + std::to_string(c.boundary));
+        const auto ask = [&](int offset, Side side) {
+            const TextPiece p = FindTextPiece(text, offset, c.boundary, ToTextSide(side));
+            return piecetable::Piece{p.start, p.end,
+                                     p.start < 0 ? QString() : text.mid(p.start, p.end - p.start)};
+        };
+        for (const std::string& fault : piecetable::Faults(c.pieces, ask)) {
+            ADD_FAILURE() << fault;
+        }
     }
+}
+
+TEST(TextPieces, AnOffsetOutsideTheTextHasNoPiece) {
+    for (const int offset : {-1, 17, 100}) {
+        for (const TextSide side : {TextSide::Before, TextSide::At, TextSide::After}) {
+            const TextPiece p = FindTextPiece("welcome to nginx", offset, kWord, side);
+            EXPECT_EQ(p.start, -1) << offset;
+            EXPECT_EQ(p.end, -1) << offset;
+        }
+    }
+}
+
+TEST(TextPieces, WithNoBoundaryThePieceIsTheWholeText) {
+    for (const int offset : {0, 7, 16}) {
+        const TextPiece at =
+            FindTextPiece("welcome to nginx", offset, QAccessible::NoBoundary, TextSide::At);
+        EXPECT_EQ(at.start, 0);
+        EXPECT_EQ(at.end, 16);
+        for (const TextSide side : {TextSide::Before, TextSide::After}) {
+            EXPECT_EQ(
+                FindTextPiece("welcome to nginx", offset, QAccessible::NoBoundary, side).start, -1);
+        }
+    }
+}
+
+TEST(TextPieces, TheCaretAndTheEndStandForTheirOffsets) {
+    const struct {
+        int asked;
+        bool inside;
+        int offset;
+    } cases[] = {{-2, true, 3},  {-1, true, 16},  {0, true, 0},
+                 {16, true, 16}, {17, false, 17}, {-3, false, -3}};
+    for (const auto& c : cases) {
+        int offset = c.asked;
+        EXPECT_EQ(ResolveAskedOffset(offset, 16, 3), c.inside) << c.asked;
+        EXPECT_EQ(offset, c.offset) << c.asked;
+    }
+}
+
+TEST(TextPieces, WordStartsAreWhereAMoveToThePreviousWordLands) {
+    EXPECT_EQ(WordStarts("welcome to nginx"), (std::vector<int>{0, 8, 11}));
+    EXPECT_EQ(WordStarts("needle."), (std::vector<int>{0}));
+    EXPECT_EQ(WordStarts("  hi, there."), (std::vector<int>{2, 6}));
+    EXPECT_EQ(WordStarts("... ,"), (std::vector<int>{}));
+    EXPECT_EQ(WordStarts(""), (std::vector<int>{}));
 }
 
 }  // namespace

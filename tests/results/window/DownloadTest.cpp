@@ -304,7 +304,9 @@ TEST_F(DownloadTest, AnyExceptionLeavesTheWindowIdleAndTheFileClosed) {
                                      throw 42;  // no std::exception
                                  }
                              });
-            std::_Exit(DownloadThatThrows(thrown) ? 0 : 3);
+            const bool shown = DownloadThatThrows(thrown);
+            dir.Remove();  // the child's own folder: no destructor runs past _Exit
+            std::_Exit(shown ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
