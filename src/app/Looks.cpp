@@ -67,7 +67,7 @@ void TFhtmlscanner::LookSaving(const std::string& fileName, bool queued) {
                                           "on the disk")
                                           .arg(name)
                                     : QStringLiteral("Saving %1").arg(name);
-    // Asked again after every write of the disk's: only a change is written. A scan or a
+    // Told again when the disk takes up the file: only a change is written. A scan or a
     // download that goes on keeps the clues for its own steps.
     if (!Stop->isVisible() && Clue->Caption() != step) {
         Clue->SetCaption(step);

@@ -48,10 +48,10 @@ void TFhtmlscanner::Sockets1DataAvailable(QObject*, std::uint16_t) {
     }
     if (UrlRec->Downloading && !UrlRec->DownloadFile.HasRoom()) {
         // The disk is behind: the next chunk is fetched once the file takes it, and the
-        // window answers meanwhile. Stop, or an end of the session, ends the wait.
+        // window answers meanwhile. The wait goes with the check's: Stop, or an end of the
+        // session, ends it.
         Sockets1->HoldSessionGuard(true);
-        UrlRec->DownloadFile.WaitForRoom(
-            [] { return UrlRec->StopRequested() || UrlRec->SessionEnded(); });
+        UrlRec->DownloadFile.WaitForRoom(UrlRec->CheckWait);
         Sockets1->HoldSessionGuard(false);
         if (UrlRec->StopRequested() || DropWhenEnded(Sockets1)) {
             return;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "check/ChunkSearch.h"
-#include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/ui/Wait.h"
 
@@ -59,25 +58,31 @@ class TUrlrec {
         sessionState_ = kSessionFinished;
         sessionEnd_ = how;
         CheckWait.End();
-        rtl::RecheckDiskWaits();
         return true;
     }
     std::int16_t SessionState() const { return sessionState_; }
     bool SessionEnded() const { return sessionState_ == kSessionFinished; }
     TSessionEnd SessionEnd() const { return sessionEnd_; }
 
-    // A stop asks the scan or the download to end; it ends the check's wait too.
+    // A stop asks the scan or the download to end; it ends the check's wait and the
+    // stop's own.
     void RequestStop() {
         stopRequested_ = true;
         CheckWait.End();
-        // A download that waits for its disk stops waiting.
-        rtl::RecheckDiskWaits();
+        StopWait.End();
     }
-    void ClearStop() { stopRequested_ = false; }
+    void ClearStop() {
+        stopRequested_ = false;
+        StopWait.Reset();
+    }
     bool StopRequested() const { return stopRequested_; }
 
-    // What the check of one line waits on: its session's end or a stop ends it.
+    // What the check of one line waits on: its session's end or a stop ends it. A wait
+    // inside the check (the download's wait for its disk) goes with it (TWait::EndWith).
     TWait CheckWait;
+    // Ended by a stop, until the next scan or check clears it: a wait after the check (the
+    // download's close) that a stop must end goes with it. No one waits on it itself.
+    TWait StopWait;
 
   private:
     std::int16_t sessionState_ = kSessionConnecting;

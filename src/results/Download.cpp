@@ -100,14 +100,13 @@ TDownloadEnd FinishDownload(QObject* Sender) {
         // After a Stop nothing waits for the disk: the window is free at once, and the
         // file takes its place when the disk has taken the last byte. Should the disk fail
         // then, the chosen file stays as it was, and the message comes when it is known.
-        const auto stopped = [] { return UrlRec->StopRequested(); };
         const auto lateEnd = [fileName = file.FileName()](int error) {
             if (error != 0) {
                 ShowMessage(ProblemDownloading(fileName, error));
             }
         };
         try {
-            file.Close(stopped, lateEnd);
+            file.Close(&UrlRec->StopWait, lateEnd);
         } catch (const rtl::EInOutError&) {
             end = TDownloadEnd::CloseFailed;
         }

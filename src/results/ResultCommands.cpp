@@ -75,7 +75,7 @@ void TFhtmlscanner::SaveItemClick(QObject*) {
         file.Rewrite();
         file.Write(ResultFileBytes(ListBox1->Lines()));
         SaveWaitShown shown(this, fileName);
-        file.Close({}, {}, [&shown] { shown.StillWaiting(); });
+        file.Close(nullptr, {}, [&shown] { shown.StillWaiting(); });
     } catch (const rtl::EInOutError& e) {
         // The file that was there is as it was; the report says which file and why.
         file.Discard();

@@ -17,6 +17,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -244,6 +245,10 @@ TEST_F(KeyboardTest, DownloadLeavesTheFocusOnItsLine) {
     {
         ModalAnswerer answerer;
         answerer.Act(ChooseFile(dir.Path("page.htm")).act);
+        // Bounded: a download whose disk never tells its end fails here and says so.
+        Watchdog watchdog(std::chrono::seconds(40));
+        const Watchdog::Step step(watchdog,
+                                  "the download's end: the disk never told that it was done");
         d->Downloadfile1->trigger();
         ASSERT_EQ(answerer.Pending(), 0u);
     }

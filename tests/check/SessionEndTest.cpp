@@ -1,5 +1,6 @@
 // How a session ends: the first end wins and ends the check's wait; a later end, or a
-// handler moving the session on, changes nothing; a stop ends the wait, not the session.
+// handler moving the session on, changes nothing; a stop ends the wait, and the stop's own
+// wait, not the session.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +39,7 @@ TEST(SessionEnd, TheFirstEndWinsAndEndsTheWait) {
         EXPECT_TRUE(rec.SessionEnded());
         EXPECT_EQ(rec.SessionEnd(), c.how);
         EXPECT_TRUE(rec.CheckWait.Ended());
+        EXPECT_FALSE(rec.StopWait.Ended()) << "only a stop ends the stop's wait";
         // Data or a connect that comes after the end does not bring the session back.
         rec.MoveSessionTo(kSessionReceiving);
         EXPECT_EQ(rec.SessionState(), kSessionFinished);
@@ -56,10 +58,15 @@ TEST(SessionEnd, AStopEndsTheWaitButNotTheSession) {
     rec.RequestStop();
     EXPECT_TRUE(rec.StopRequested());
     EXPECT_TRUE(rec.CheckWait.Ended());
+    EXPECT_TRUE(rec.StopWait.Ended()) << "what goes on after the check ends with the stop";
     EXPECT_EQ(rec.SessionState(), kSessionReceiving);
     // The session's own end still comes after the stop, and says how it ended.
     EXPECT_TRUE(rec.EndSession(TSessionEnd::Failed));
     EXPECT_EQ(rec.SessionEnd(), TSessionEnd::Failed);
+    // The next scan or check clears the stop, and its wait with it.
+    rec.ClearStop();
+    EXPECT_FALSE(rec.StopRequested());
+    EXPECT_FALSE(rec.StopWait.Ended());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "results/WorkGuard.h"
 #include "support/NginxServer.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -341,6 +342,9 @@ class FaultMatrixTest : public ::testing::TestWithParam<Fault> {
         EXPECT_EQ(LeftOpen(before, OpenDescriptors()), "") << "descriptors left open";
     }
 
+    // A wait for the disk has a bound: one whose end never comes fails the test with what
+    // it waited for, instead of hanging it.
+    Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
     TempDir dir;
     TempDir pages;
@@ -409,12 +413,15 @@ TEST_P(FaultMatrixTest, Download) {
     AnswerEveryBox(answerer);
     StopOnceAsked();
     const auto start = std::chrono::steady_clock::now();
+    watchdog.Enter("the download's end: the disk never told that it was done");
     d->Downloadfile1Click(d->Downloadfile1);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The file is put in place or given up on the disk's thread: what it leaves is there
     // once the disk is done, and its report, if any, is the next message.
-    rtl::WaitForDisk(rtl::DiskIdle);
+    watchdog.Enter("the disk's word that it has written all it was given");
+    rtl::WaitUntilDiskIdle();
+    watchdog.Leave();
     Application->ProcessMessages();
     ASSERT_FALSE(answerer.Seen().empty());
     EXPECT_EQ(answerer.Seen()[0].objectName, "OpenDialog");

@@ -1,9 +1,9 @@
 #include "platform/rtl/DiskWriter.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,22 +44,31 @@ class DiskThread {
         return finished_ == handed_;
     }
 
-    // A wait starts (+1) or ends (-1). Counted under the lock that a finished job takes,
-    // so that a job ends either before the wait asks its condition or with it counted.
-    void Waiting(int change) {
-        const std::lock_guard lock(mutex_);
-        waiters_ += change;
+    // Delivers `then` once every job handed over has run: at once when none is left.
+    void WhenIdle(std::function<void()> then) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (finished_ != handed_) {
+                whenIdle_.push_back(std::move(then));
+                return;
+            }
+        }
+        Deliver(std::move(then));
     }
 
-    std::uint64_t Finished() {
-        const std::lock_guard lock(mutex_);
-        return finished_;
-    }
-
-    // The plain wait, with no window: sleeps until a job has run since `seen`.
-    void SleepPast(std::uint64_t seen) {
+    // The plain wait, with no window: runs what the disk's thread delivers until `wait`
+    // is ended, and sleeps while nothing is delivered.
+    void SleepUntil(TWait& wait) {
         std::unique_lock lock(mutex_);
-        jobRan_.wait(lock, [&] { return finished_ != seen; });
+        while (!wait.Ended()) {
+            delivered_.wait(lock, [this] { return !deliveries_.empty(); });
+            std::function<void()> then = std::move(deliveries_.front());
+            deliveries_.pop_front();
+            lock.unlock();
+            then();
+            then = nullptr;
+            lock.lock();
+        }
     }
 
     void SetHooks(DiskWaitHooks hooks) {
@@ -74,11 +83,15 @@ class DiskThread {
             return;
         }
         lock.unlock();
-        then();
+        {
+            const std::lock_guard queued(mutex_);
+            deliveries_.push_back(std::move(then));
+        }
+        delivered_.notify_all();
     }
 
     // The installed wait, or none.
-    std::function<void(DiskWait&)> Wait() {
+    std::function<void(TWait&)> Wait() {
         const std::lock_guard lock(hooksMutex_);
         return hooks_.wait;
     }
@@ -98,33 +111,32 @@ class DiskThread {
             job = nullptr;
             lock.lock();
             ++finished_;
-            jobRan_.notify_all();
-            const bool waited = waiters_ > 0;
-            lock.unlock();
-            // Whoever waits asks its condition again; a job that no one waits for (a
-            // download's block while its chunks still find room) wakes no one.
-            if (waited) {
-                Deliver([] { RecheckDiskWaits(); });
+            if (finished_ == handed_ && !whenIdle_.empty()) {
+                std::vector<std::function<void()>> idle = std::move(whenIdle_);
+                whenIdle_.clear();
+                lock.unlock();
+                for (std::function<void()>& then : idle) {
+                    Deliver(std::move(then));
+                }
+                lock.lock();
             }
-            lock.lock();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable jobAdded_;
-    std::condition_variable jobRan_;
     std::deque<std::function<void()>> jobs_;
     std::uint64_t handed_ = 0;
     std::uint64_t finished_ = 0;
     bool ending_ = false;
-    int waiters_ = 0;
+    std::vector<std::function<void()>> whenIdle_;
+    // What is delivered when no hooks are installed, for the plain wait to run.
+    std::condition_variable delivered_;
+    std::deque<std::function<void()>> deliveries_;
     std::mutex hooksMutex_;
     DiskWaitHooks hooks_;
     std::thread thread_;
 };
-
-// The waits under way, innermost last; only the waiting thread touches them.
-std::vector<DiskWait*> waits;
 
 DiskThread& Disk() {
     static DiskThread disk;
@@ -145,39 +157,23 @@ void DeliverFromDisk(std::function<void()> then) {
     Disk().Deliver(std::move(then));
 }
 
-void WaitForDisk(const std::function<bool()>& done) {
-    if (const auto wait = Disk().Wait()) {
-        DiskWait under{done, {}};
-        Disk().Waiting(+1);
-        waits.push_back(&under);
-        struct Leave {
-            DiskWait* under;
-            ~Leave() {
-                waits.erase(std::find(waits.begin(), waits.end(), under));
-                Disk().Waiting(-1);
-            }
-        } leave{&under};
-        if (!done()) {
-            wait(under);
-        }
+void WaitForDisk(TWait& wait) {
+    if (wait.Ended()) {
         return;
     }
-    for (;;) {
-        const std::uint64_t seen = Disk().Finished();
-        if (done()) {
-            return;
-        }
-        Disk().SleepPast(seen);
+    if (const auto hook = Disk().Wait()) {
+        hook(wait);
+        return;
     }
+    Disk().SleepUntil(wait);
 }
 
-void RecheckDiskWaits() {
-    const std::vector<DiskWait*> now = waits;
-    for (DiskWait* wait : now) {
-        if (wait->end && wait->done()) {
-            wait->end();
-        }
-    }
+void WaitUntilDiskIdle() {
+    // Shared with the delivered end, which may come after a wait that the program's end cut
+    // short.
+    const auto idle = std::make_shared<TWait>();
+    Disk().WhenIdle([idle] { idle->End(); });
+    WaitForDisk(*idle);
 }
 
 bool DiskIdle() {

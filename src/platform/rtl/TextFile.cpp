@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
@@ -62,9 +63,20 @@ struct TTextFile::Stream {
     int jobs = 0;               // blocks handed to the disk and not yet written
     bool givenUp = false;       // what is still to be written is not wanted
     bool finished = false;
-    bool left = false;  // no one waits for the end: it goes to lateEnd
-    std::string spare;  // a buffer the disk has written, to be filled again
+    bool left = false;        // no one waits for the end: it goes to lateEnd
+    bool roomWanted = false;  // a wait for room waits for the block being written
+    bool closing = false;     // a close waits, and is told when the disk takes up the file
+    std::string spare;        // a buffer the disk has written, to be filled again
     std::function<void(int)> lateEnd;
+
+    // The waits under way and what the close shows while it waits: only the waiting
+    // thread reads or writes them, in what the disk's thread delivers to it too, so that
+    // an end delivered after its wait has returned finds none and changes nothing.
+    // A wait for room may start in a handler inside another (not one of a download, whose
+    // next chunk is not told before it has read this one): the room ends them all.
+    std::vector<TWait*> roomWaits;
+    TWait* closeWait = nullptr;
+    const std::function<void()>* whileWaiting = nullptr;
 
     // Read for every chunk of a download: without the lock.
     int Error() const { return error.load(); }
@@ -84,6 +96,20 @@ void RaiseInOutError(int errnoValue) {
 
 TTextFile::~TTextFile() {
     Discard();
+}
+
+void TTextFile::TellTakenUp(const std::shared_ptr<Stream>& s) {
+    {
+        const std::lock_guard lock(s->mutex);
+        if (!s->closing) {
+            return;
+        }
+    }
+    DeliverFromDisk([s] {
+        if (s->whileWaiting != nullptr) {
+            (*s->whileWaiting)();
+        }
+    });
 }
 
 void TTextFile::Raise(int errnoValue) {
@@ -119,18 +145,31 @@ void TTextFile::HandWhenFree() {
     next.clear();
     next.reserve(kBufferSize + 256);
     HandToDisk([s = stream_, bytes = std::exchange(waiting_, std::move(next))]() mutable {
+        TellTakenUp(s);
         bool wanted = false;
         {
             const std::lock_guard lock(s->mutex);
             wanted = s->error == 0 && !s->givenUp;
         }
         const int error = wanted ? s->target.Write(bytes) : 0;
-        const std::lock_guard ran(s->mutex);
-        if (s->error == 0) {
-            s->error = error;
+        bool roomWanted = false;
+        {
+            const std::lock_guard ran(s->mutex);
+            if (s->error == 0) {
+                s->error = error;
+            }
+            --s->jobs;
+            s->spare = std::move(bytes);
+            roomWanted = std::exchange(s->roomWanted, false);
         }
-        --s->jobs;
-        s->spare = std::move(bytes);
+        // The room that a wait waits for has come (or the failure that ends the writing).
+        if (roomWanted) {
+            DeliverFromDisk([s] {
+                for (TWait* wait : s->roomWaits) {
+                    wait->End();
+                }
+            });
+        }
     });
 }
 
@@ -157,17 +196,42 @@ bool TTextFile::HasRoom() {
     return waiting_.size() < kMostWaiting || stream_->Error() != 0;
 }
 
-void TTextFile::WaitForRoom(const std::function<bool()>& giveUp) {
-    WaitForDisk([this, &giveUp] { return HasRoom() || giveUp(); });
+void TTextFile::WaitForRoom(const TWait& with) {
+    if (HasRoom() || with.Ended()) {
+        return;
+    }
+    // No room means a block is being written: its end ends the wait, unless that has come
+    // already, and then the room is there.
+    const std::shared_ptr<Stream> s = stream_;
+    {
+        const std::lock_guard lock(s->mutex);
+        if (s->jobs == 0) {
+            return;
+        }
+        s->roomWanted = true;
+    }
+    TWait room;
+    room.EndWith(with);
+    s->roomWaits.push_back(&room);
+    struct Leave {
+        Stream& s;
+        ~Leave() { s.roomWaits.pop_back(); }
+    } leave{*s};
+    WaitForDisk(room);
 }
 
-bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(int)> lateEnd,
+bool TTextFile::Close(const TWait* giveUpWith, std::function<void(int)> lateEnd,
                       const std::function<void()>& whileWaiting) {
     if (!stream_) {
         throw EInOutError(103, "File not open");
     }
     const std::shared_ptr<Stream> s = std::move(stream_);
+    if (whileWaiting) {
+        const std::lock_guard lock(s->mutex);
+        s->closing = true;
+    }
     HandToDisk([s, bytes = std::exchange(waiting_, {})] {
+        TellTakenUp(s);
         int error = s->Error();
         if (error == 0 && !bytes.empty()) {
             error = s->target.Write(bytes);
@@ -185,19 +249,37 @@ bool TTextFile::Close(const std::function<bool()>& giveUp, std::function<void(in
         }
         if (late) {
             DeliverFromDisk([late = std::move(late), error] { late(error); });
+            return;
         }
+        // The file is done: that ends the close's wait, if it still waits.
+        DeliverFromDisk([s] {
+            if (s->closeWait != nullptr) {
+                s->closeWait->End();
+            }
+        });
     });
-    WaitForDisk([&s, &giveUp, &whileWaiting] {
-        if (s->Finished() || (giveUp && giveUp())) {
-            return true;
+    if (!s->Finished() && (giveUpWith == nullptr || !giveUpWith->Ended())) {
+        TWait done;
+        if (giveUpWith != nullptr) {
+            done.EndWith(*giveUpWith);
         }
+        s->closeWait = &done;
+        s->whileWaiting = whileWaiting ? &whileWaiting : nullptr;
+        struct Leave {
+            Stream& s;
+            ~Leave() {
+                s.closeWait = nullptr;
+                s.whileWaiting = nullptr;
+            }
+        } leave{*s};
         if (whileWaiting) {
             whileWaiting();
         }
-        return false;
-    });
+        WaitForDisk(done);
+    }
     {
         const std::lock_guard lock(s->mutex);
+        s->closing = false;
         if (!s->finished) {
             s->left = true;
             s->lateEnd = std::move(lateEnd);

@@ -8,12 +8,16 @@
 // be given); a name that is a symbolic link has its target replaced, and the link stays.
 //
 // The bytes reach the disk on the disk's own thread (DiskWriter.h): Write only gathers
-// them, and whatever waits for the disk handles the window's messages meanwhile.
+// them, and whatever waits for the disk handles the window's messages meanwhile. Each wait
+// is a TWait that the disk's thread ends when what it waits for is done; the caller's own
+// wait, which its Stop or its session's end ends, ends it too (TWait::EndWith).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/ui/Wait.h"
 
 namespace rtl {
 
@@ -39,18 +43,19 @@ class TTextFile {
     // True while the bytes taken and not yet written are few enough for another Write. A
     // writer of many small pieces (a download) asks before it fetches the next one.
     bool HasRoom();
-    // Waits, handling messages, until HasRoom() or `giveUp()`.
-    void WaitForRoom(const std::function<bool()>& giveUp);
+    // Waits, handling messages, until HasRoom(): the end of the block the disk is writing
+    // ends the wait, and so does the end of `with` (a Stop, the session's end).
+    void WaitForRoom(const TWait& with);
     // Writes out what is left and puts the new file in place, waiting for the disk while
     // the window answers. The file counts as closed even when that fails; the new file is
-    // then removed and the old one is as it was. Returns true when done. When `giveUp()`
-    // comes true first (or the program ends), returns false at once: the disk's thread
-    // finishes the file alone, and `lateEnd` is called on this thread with 0 or the errno
-    // value of the failure once it has. `whileWaiting` is called each time the wait finds
-    // the file not yet done (when it begins, and after each job of the disk's), so that the
-    // caller can show that it waits.
-    bool Close(const std::function<bool()>& giveUp = {},
-               std::function<void(int errnoValue)> lateEnd = {},
+    // then removed and the old one is as it was. Returns true when done: the disk's thread
+    // ends the wait when it has done the file. When `giveUpWith` is ended first (or the
+    // program ends), returns false at once: the disk's thread finishes the file alone, and
+    // `lateEnd` is called on this thread with 0 or the errno value of the failure once it
+    // has. `whileWaiting` is called when the wait begins, and again each time the disk's
+    // thread takes up a job of this file while the close waits (what was left to the disk
+    // before it is then written), so that the caller can show what it waits for.
+    bool Close(const TWait* giveUpWith = nullptr, std::function<void(int errnoValue)> lateEnd = {},
                const std::function<void()>& whileWaiting = {});
     // Closes without putting anything in place: the new file is removed, and the file that
     // was there is as it was (unless the bytes went straight into it). Waits for nothing:
@@ -72,6 +77,8 @@ class TTextFile {
 
   private:
     struct Stream;
+    // On the disk's thread, as a job of the file begins: a close that waits is told.
+    static void TellTakenUp(const std::shared_ptr<Stream>& s);
     // Hands what waits to the disk when its thread has nothing more of this file to do.
     void HandWhenFree();
     [[noreturn]] void Raise(int errnoValue);

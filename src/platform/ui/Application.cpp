@@ -27,14 +27,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
             dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
             [this]() { EndPassBeforeSleep(); }, Qt::DirectConnection);
     }
-    // The wait for the disk is a wait like the one for the network; what the disk's thread
-    // tells arrives as a message, which also wakes the wait.
-    rtl::InstallDiskWait({[this](rtl::DiskWait& disk) {
-                              TWait wait;
-                              disk.end = [&wait]() { wait.End(); };
-                              Wait(wait);
-                              disk.end = nullptr;
-                          },
+    // The disk is waited for as the network is: what the disk's thread tells arrives as a
+    // message, and the one that ends the wait wakes it.
+    rtl::InstallDiskWait({[this](TWait& wait) { Wait(wait); },
                           [this](std::function<void()> then) {
                               QMetaObject::invokeMethod(this, std::move(then),
                                                         Qt::QueuedConnection);
@@ -65,7 +60,7 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Wait(TWait& wait) {
     ProcessMessages();
-    if (wait.ended_ || quitting_) {
+    if (wait.Ended() || quitting_) {
         return;
     }
     // Each pass of the dispatcher sleeps until something wakes it and returns once it has
@@ -84,7 +79,7 @@ void TApplication::Wait(TWait& wait) {
         TWait& wait;
         ~Leave() { app.innermost_ = wait.outer_; }
     } leave{*this, wait};
-    while (!wait.ended_ && !quitting_) {
+    while (!wait.Ended() && !quitting_) {
         processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     }
 }
@@ -97,7 +92,7 @@ void TApplication::EndPassBeforeSleep() {
     if (wait == nullptr || wait->loopLevel_ != QThread::currentThread()->loopLevel()) {
         return;
     }
-    if (quitting_ || wait->ended_) {
+    if (quitting_ || wait->Ended()) {
         QAbstractEventDispatcher::instance()->interrupt();
     }
 }

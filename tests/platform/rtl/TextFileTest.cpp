@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "platform/rtl/DiskWriter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileCalls.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -98,6 +100,20 @@ std::string Save(const std::string& name, const std::string& bytes) {
     }
 }
 
+// Every case waits for the disk (a Close, a wait until it is idle): one whose end never
+// comes fails the case with its name, instead of hanging the run.
+class TextFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        watchdog.Enter(std::string(info->test_suite_name()) + "." + info->name() +
+                       ": a wait for the disk never ended");
+    }
+    void TearDown() override { watchdog.Leave(); }
+
+    Watchdog watchdog{std::chrono::seconds(40)};
+};
+
 struct LinkCase {
     const char* name;
     std::function<void(const Folder&)> make;  // makes "chosen" and what it stands for
@@ -106,7 +122,7 @@ struct LinkCase {
     std::vector<std::pair<std::string, std::string>> links;  // each link and its text
 };
 
-TEST(TextFileTest, ANameThatIsALinkHasItsTargetReplacedAndTheLinksStay) {
+TEST_F(TextFileTest, ANameThatIsALinkHasItsTargetReplacedAndTheLinksStay) {
     const LinkCase cases[] = {
         {"a link to a link in another folder",
          [](const Folder& f) {
@@ -145,7 +161,7 @@ TEST(TextFileTest, ANameThatIsALinkHasItsTargetReplacedAndTheLinksStay) {
     }
 }
 
-TEST(TextFileTest, ALinkLoopIsRefusedAsTheSystemRefusesIt) {
+TEST_F(TextFileTest, ALinkLoopIsRefusedAsTheSystemRefusesIt) {
     const Folder folder;
     ASSERT_EQ(::symlink("b", folder.Path("a").c_str()), 0);
     ASSERT_EQ(::symlink("a", folder.Path("b").c_str()), 0);
@@ -153,7 +169,7 @@ TEST(TextFileTest, ALinkLoopIsRefusedAsTheSystemRefusesIt) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(TextFileTest, AFileMadeAfreshGetsTheModeTheUmaskGives) {
+TEST_F(TextFileTest, AFileMadeAfreshGetsTheModeTheUmaskGives) {
     const Folder folder;
     const mode_t saved = ::umask(027);
     EXPECT_EQ(Save(folder.Path("new"), "bytes"), "");
@@ -165,7 +181,7 @@ TEST(TextFileTest, AFileMadeAfreshGetsTheModeTheUmaskGives) {
 
 // The owner can be given back only by the system's administrator: where this process is
 // not one over other users, the case says so and is skipped.
-TEST(TextFileTest, TheReplacedFilesOwnerAndModeAreKept) {
+TEST_F(TextFileTest, TheReplacedFilesOwnerAndModeAreKept) {
     const Folder folder;
     const std::string path = folder.Write("theirs", "old");
     if (::chown(path.c_str(), 4321, 4321) != 0) {
@@ -183,7 +199,7 @@ TEST(TextFileTest, TheReplacedFilesOwnerAndModeAreKept) {
 
 // A pipe cannot be replaced by a file: what is written goes through it. One that nobody
 // reads is refused at once instead of waited for.
-TEST(TextFileTest, APipeIsWrittenThroughAndOneNobodyReadsIsRefused) {
+TEST_F(TextFileTest, APipeIsWrittenThroughAndOneNobodyReadsIsRefused) {
     const Folder folder;
     const std::string fifo = folder.Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -201,7 +217,7 @@ TEST(TextFileTest, APipeIsWrittenThroughAndOneNobodyReadsIsRefused) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
 }
 
-TEST(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
+TEST_F(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
     struct Case {
         const char* name;
         std::function<void(rtl::TTextFile&)> giveUp;
@@ -224,7 +240,7 @@ TEST(TextFileTest, AFileGivenUpLeavesTheOldOneAndNothingElse) {
             c.giveUp(file);
         }
         // A write still under way is given up when the disk is back.
-        rtl::WaitForDisk(rtl::DiskIdle);
+        rtl::WaitUntilDiskIdle();
         EXPECT_EQ(Bytes(path), "the old bytes");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept"});
     }
@@ -307,7 +323,7 @@ class RecordedCalls : public rtl::FileCalls {
 
 // The new file's bytes are on the disk before its name takes the old one's place, so that
 // after a crash the name holds the old file or the whole new one.
-TEST(TextFileTest, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+TEST_F(TextFileTest, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
     const Folder folder;
     const std::string path = folder.Write("kept", "the old bytes");
     RecordedCalls calls;
@@ -323,7 +339,7 @@ TEST(TextFileTest, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
 // A close or a removal may wait for the disk as long as a write (a network file system
 // writes the file out at its close): however a file is given up, they run on the disk's
 // thread, and the one that gave it up goes on at once.
-TEST(TextFileTest, AFileGivenUpIsClosedAndRemovedOnTheDisksThread) {
+TEST_F(TextFileTest, AFileGivenUpIsClosedAndRemovedOnTheDisksThread) {
     struct Case {
         const char* name;
         std::size_t size;  // what is written before the file is given up
@@ -344,10 +360,10 @@ TEST(TextFileTest, AFileGivenUpIsClosedAndRemovedOnTheDisksThread) {
             file.Assign(path);
             file.Rewrite();
             file.Write(std::string(c.size, 'n'));
-            rtl::WaitForDisk(rtl::DiskIdle);
+            rtl::WaitUntilDiskIdle();
             c.giveUp(file);
         }
-        rtl::WaitForDisk(rtl::DiskIdle);
+        rtl::WaitUntilDiskIdle();
         EXPECT_EQ(calls.OnOwnThread(), std::vector<std::string>{});
         const std::vector<std::string> log = calls.Log();
         ASSERT_FALSE(log.empty());
@@ -358,7 +374,7 @@ TEST(TextFileTest, AFileGivenUpIsClosedAndRemovedOnTheDisksThread) {
 }
 
 // Whichever step fails, the old file stays, the new one goes, and the reason is in words.
-TEST(TextFileTest, AFailingStepKeepsTheOldFileAndSaysWhy) {
+TEST_F(TextFileTest, AFailingStepKeepsTheOldFileAndSaysWhy) {
     for (const char* failing : {"write", "fdatasync", "close", "rename"}) {
         SCOPED_TRACE(failing);
         const Folder folder;
@@ -378,7 +394,7 @@ TEST(TextFileTest, AFailingStepKeepsTheOldFileAndSaysWhy) {
 // Until it takes the old file's place, the new file is hidden beside it (".kept.XXXXXX"): a
 // file dialog opened meanwhile does not list it, and one left behind where a disk vanished
 // is not taken for a file of the user's.
-TEST(TextFileTest, TheNewFileBesideTheOldOneIsHidden) {
+TEST_F(TextFileTest, TheNewFileBesideTheOldOneIsHidden) {
     for (const char* chosen : {"kept", "results.url"}) {
         SCOPED_TRACE(chosen);
         const Folder folder;

@@ -77,6 +77,33 @@ TEST(Wait, ReturnsAfterTheMessageThatEndsIt) {
     }
 }
 
+// A wait that goes with another (TWait::EndWith) ends when a message ends the other, though
+// no one ends it itself; its own end leaves the other going.
+TEST(Wait, AWaitThatGoesWithAnotherEndsWithIt) {
+    TWait whole;
+    TWait step;
+    step.EndWith(whole);
+    bool late = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&]() {
+        late = true;
+        step.End();
+    });
+    watchdog.start(10s);
+    QMetaObject::invokeMethod(
+        Application, [&whole]() { whole.End(); }, Qt::QueuedConnection);
+    Application->Wait(step);
+    EXPECT_TRUE(step.Ended());
+    EXPECT_FALSE(late) << "the wait slept on after the one it goes with was ended";
+
+    TWait other;
+    TWait part;
+    part.EndWith(other);
+    part.End();
+    EXPECT_FALSE(other.Ended()) << "the end of a step ended the whole";
+}
+
 // A loop of its own inside the wait (a modal box) goes on sleeping between its messages
 // while the wait has already ended: only the wait's own passes are cut short.
 TEST(Wait, ALoopNestedInItSleepsAfterItEnded) {

@@ -18,6 +18,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "results/WorkGuard.h"
 #include "support/RandomPage.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -47,7 +48,11 @@ class DownloadTest : public ::testing::Test {
                 qobject_cast<QMessageBox*>(w)->button(b)->click();
             });
         }
-        d->Downloadfile1Click(d->DownloadFile2);
+        {
+            const Watchdog::Step step(watchdog, "the end of the download into " + path +
+                                                    ": the disk never told that it was done");
+            d->Downloadfile1Click(d->DownloadFile2);
+        }
         return answerer.Seen();
     }
     void ExpectIdle() {
@@ -80,6 +85,9 @@ class DownloadTest : public ::testing::Test {
         ExpectIdle();
         return !::testing::Test::HasFailure();
     }
+    // Every wait for the disk has a bound: one whose end never comes fails the test with
+    // what it waited for, instead of hanging it.
+    Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
     TempDir dir;
     std::string clue2WhileOpen;
@@ -163,7 +171,9 @@ TEST_F(DownloadTest, StopLeavesTheBytesSoFarInAClosedFile) {
     stopper->start(5);
     Download(path);
     // The window is free at once; the file takes its place when the disk has it all.
-    rtl::WaitForDisk(rtl::DiskIdle);
+    watchdog.Enter("the disk's word that it has written all it was given");
+    rtl::WaitUntilDiskIdle();
+    watchdog.Leave();
     EXPECT_EQ(ReadFileBytes(path), "first part;");
     ExpectIdle();
     EXPECT_TRUE(server.WaitClosedByClient(1));
@@ -240,6 +250,8 @@ TEST_F(DownloadTest, AfterADownloadOpenOffersTheUrlFilterAndTheDownloadsName) {
                 << "the download starts from an empty name";
             ChooseFile(path).act(w);
         });
+        const Watchdog::Step step(watchdog, "the end of the download into " + path +
+                                                ": the disk never told that it was done");
         d->Downloadfile1Click(d->DownloadFile2);
     }
     EXPECT_EQ(downloadFilters, (QStringList{"HTML files (*.htm)", "All Files (*.*)"}));

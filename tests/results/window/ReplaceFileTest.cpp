@@ -30,6 +30,7 @@
 #include "support/AsAnyUser.h"
 #include "support/RandomPage.h"
 #include "support/SmallDisk.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -279,8 +280,13 @@ const SaveRow kSaveRows[] = {
     {"folder_takes_no_new_file", Target::FolderTakesNoNewFile, std::nullopt, nullptr},
 };
 
+// Every wait for the disk has a bound: one whose end never comes fails the test with what
+// it waited for, instead of hanging it.
+constexpr std::chrono::seconds kNoAnswer{40};
+
 class SaveOverAFile : public ::testing::TestWithParam<SaveRow> {
   protected:
+    Watchdog watchdog{kNoAnswer};
     WindowDriver d;
     SmallDisk disk{1 << 20};
 };
@@ -305,7 +311,9 @@ TEST_P(SaveOverAFile, LeavesTheWholeNewFileOrTheOldOne) {
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(chosen.Path()).act).Press(QMessageBox::Ok);
     // A menu command is a message: what its handler raises goes to the exception report.
+    watchdog.Enter("the Save's end: the disk never told that it was done");
     d->SaveItem->trigger();
+    watchdog.Leave();
     asAnyUser.reset();
 
     const bool saved = row.reason == nullptr;
@@ -429,6 +437,7 @@ class DownloadOverAFile : public ::testing::TestWithParam<DownloadRow> {
             }
         });
     }
+    Watchdog watchdog{kNoAnswer};
     WindowDriver d;
     SmallDisk disk{1 << 20};
 };
@@ -466,10 +475,13 @@ TEST_P(DownloadOverAFile, LeavesTheWholePageOrTheOldFile) {
         // As a user who wants to go on: Yes to the question, OK to the rest.
         answerer.Act([](QWidget* w) { AnswerMessageBox(w, QMessageBox::Yes); });
     }
+    watchdog.Enter("the download's end: the disk never told that it was done");
     d->Downloadfile1Click(d->DownloadFile2);
     // After a Stop the file takes its place once the disk has the last byte; a failure
     // then is reported as the next message.
-    rtl::WaitForDisk(rtl::DiskIdle);
+    watchdog.Enter("the disk's word that it has written all it was given");
+    rtl::WaitUntilDiskIdle();
+    watchdog.Leave();
     Application->ProcessMessages();
     asAnyUser.reset();
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SpeedButton.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -42,6 +43,9 @@ class ResultListTest : public ::testing::Test {
             d->ListBox1->SetSelected(r, true);
         }
     }
+    // A wait for the disk has a bound: one whose end never comes fails the test with what
+    // it waited for, instead of hanging it.
+    Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
 };
 
@@ -168,6 +172,7 @@ TEST_F(ResultListTest, SaveWritesEveryLineOfTheLastScanWithCrLf) {
     {
         ModalAnswerer answerer;
         answerer.Act(ChooseFile(before).act);
+        const Watchdog::Step step(watchdog, "the Save's end: the disk never told that it was done");
         d->SaveItem->trigger();
         EXPECT_EQ(ReadFileBytes(before), "") << "an empty result list gives an empty file";
     }
@@ -176,7 +181,9 @@ TEST_F(ResultListTest, SaveWritesEveryLineOfTheLastScanWithCrLf) {
     const std::string path = dir.Path("results.url");
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(path).act);
+    watchdog.Enter("the Save's end: the disk never told that it was done");
     d->SaveBtn->click();
+    watchdog.Leave();
     EXPECT_EQ(ReadFileBytes(path), "a.example/x\r\nb\xe9/\0\x01\r\nc\r\n"s);
 }
 
@@ -310,6 +317,8 @@ TEST_F(ResultListTest, TheDownloadDialogIsTitledAndSavesOverAnExistingFileWithou
             button->click();
         });
         d->DownloadFile2->setEnabled(true);
+        const Watchdog::Step step(watchdog,
+                                  "the download's end: the disk never told that it was done");
         d->DownloadFile2->trigger();
         EXPECT_EQ(answerer.Seen().size(), 1u) << "no question before the file is replaced";
     }

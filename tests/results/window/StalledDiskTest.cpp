@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,6 +36,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "results/ResultFile.h"
 #include "support/RandomPage.h"
+#include "support/Watchdog.h"
 #include "support/WindowDriver.h"
 #include "support/server/ScriptedServer.h"
 
@@ -144,6 +147,30 @@ class WhenTheDiskStalls : public rtl::FileCalls {
 
 class StalledDiskTest : public ::testing::Test {
   protected:
+    // Every wait for the disk has a bound: one whose end never comes fails the test with
+    // what it waited for, instead of hanging it.
+    void Download() {
+        const Watchdog::Step step(watchdog,
+                                  "the download's end: the disk never told that it was done");
+        d->Downloadfile1Click(d->DownloadFile2);
+    }
+    void Save() {
+        const Watchdog::Step step(watchdog, "the Save's end: the disk never told that it was done");
+        d->SaveItem->trigger();
+    }
+    void WaitForTheDisk() {
+        const Watchdog::Step step(watchdog, "the disk's word that it has written all it was given");
+        rtl::WaitUntilDiskIdle();
+    }
+    std::string Drained(StalledReader& reader) {
+        const Watchdog::Step step(watchdog, "the close of the stalled pipe by the disk's thread");
+        return reader.Drained();
+    }
+    // Puts a page into a stalled pipe and stops the download once the disk holds it up,
+    // so that what was fetched stays with the disk. Returns the number of bytes fetched.
+    std::uint64_t DownloadStoppedOnAStalledDisk(const StalledReader& reader);
+
+    Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
     TempDir dir;
 };
@@ -177,9 +204,7 @@ Shown WhatTheWindowShows(TFhtmlscanner* w) {
 
 const Shown kIdle{};
 
-// Puts a page into a stalled pipe and stops the download once the disk holds it up, so
-// that what was fetched stays with the disk. Returns the number of bytes fetched.
-std::uint64_t DownloadStoppedOnAStalledDisk(WindowDriver& d, const StalledReader& reader) {
+std::uint64_t StalledDiskTest::DownloadStoppedOnAStalledDisk(const StalledReader& reader) {
     d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
     d->LookBusy(d.window());
     d->LookBusyFinished(d.window());
@@ -197,7 +222,7 @@ std::uint64_t DownloadStoppedOnAStalledDisk(WindowDriver& d, const StalledReader
         });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->Downloadfile1Click(d->DownloadFile2);
+    Download();
     QObject::disconnect(stopWhenHeld);
     return UrlRec->DownloadFile.Written();
 }
@@ -221,9 +246,9 @@ TEST_F(StalledDiskTest, TheWindowAnswersWhileASaveWaitsForTheDisk) {
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->SaveItem->trigger();
+    Save();
     EXPECT_TRUE(answeredWhileStalled) << "the window answered only after the write";
-    EXPECT_EQ(reader.Drained(), saved) << "the pipe carried the whole list";
+    EXPECT_EQ(Drained(reader), saved) << "the pipe carried the whole list";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
 
@@ -256,7 +281,7 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->Downloadfile1Click(d->DownloadFile2);
+    Download();
     // The download has ended, and the disk still holds the write.
     EXPECT_TRUE(stoppedWhileStalled);
     EXPECT_FALSE(reader.Released()) << "the download ended only when the disk went on";
@@ -268,10 +293,97 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
     EXPECT_LT(fetched, page.size());
     // When the disk goes on, it gets every byte that was fetched, and the file is closed.
     reader.Release();
-    rtl::WaitForDisk(rtl::DiskIdle);
-    const std::string drained = reader.Drained();
+    WaitForTheDisk();
+    const std::string drained = Drained(reader);
     EXPECT_TRUE(drained == page.substr(0, fetched))
         << drained.size() << " bytes, of " << fetched << " fetched";
+    EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
+}
+
+// What a download keeps in memory for a disk that has stalled is bounded: once 256 KiB wait
+// for the disk, the next chunk is not read, so the file holds at most that and the one
+// chunk read before it told. The reader is held back meanwhile (nothing more is fetched
+// while the window handles its messages), and when the disk goes on it gets the whole page.
+TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
+    constexpr std::uint64_t kBound = 256 * 1024;  // what may wait for the disk
+    constexpr std::uint64_t kChunk = 255;         // what one read brings at most
+    // The bytes given to the disk's writes so far, counted as each write begins: the
+    // rest of what the download took waits for the disk. A write that brings more than
+    // the pipe holds blocks in the pipe, as in a stalled disk; that is told to the window.
+    struct CountedWrites : rtl::FileCalls {
+        CountedWrites(QObject* window, std::function<void()> stalled)
+            : window_(window), stalled_(std::move(stalled)) {
+            rtl::InstallFileCalls(this);
+        }
+        ~CountedWrites() override { rtl::InstallFileCalls(nullptr); }
+        ssize_t Write(int fd, const void* bytes, size_t count) override {
+            given = accepted.load() + count;
+            if (given.load() > kPipeHolds && !blocks.exchange(true)) {
+                QMetaObject::invokeMethod(window_, stalled_, Qt::QueuedConnection);
+            }
+            const ssize_t n = FileCalls::Write(fd, bytes, count);
+            if (n > 0) {
+                accepted += static_cast<std::uint64_t>(n);
+            }
+            return n;
+        }
+        QObject* window_;
+        std::function<void()> stalled_;
+        std::atomic<std::uint64_t> given{0};
+        std::atomic<std::uint64_t> accepted{0};
+        std::atomic<bool> blocks{false};
+    };
+    const std::string page = RandomPage(4 << 20, 37);
+    testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
+    d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
+    d->LookBusy(d.window());
+    d->LookBusyFinished(d.window());
+    d->ListBox1->SetItemIndex(0);
+    StalledReader reader(dir.Path("stalled.htm"));
+    // Once the disk holds its write and the download has read the last chunk it will read
+    // before room comes (whichever comes second), the most waits for the disk: that is
+    // measured, then one more message is handled, and the disk goes on.
+    bool stalled = false;
+    bool full = false;
+    std::optional<std::uint64_t> waiting;
+    std::uint64_t fetched = 0;
+    std::uint64_t fetchedAfterAMessage = 0;
+    std::optional<CountedWrites> writes;
+    const auto measure = [&]() {
+        if (!stalled || !full || waiting) {
+            return;
+        }
+        fetched = UrlRec->DownloadFile.Written();
+        waiting = fetched - writes->given.load();
+        QMetaObject::invokeMethod(
+            d.window(),
+            [&]() {
+                fetchedAfterAMessage = UrlRec->DownloadFile.Written();
+                reader.Release();
+            },
+            Qt::QueuedConnection);
+    };
+    writes.emplace(d.window(), [&]() {
+        stalled = true;
+        measure();
+    });
+    QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
+        if (!full && d->Clue->Caption() == "Got it" && !UrlRec->DownloadFile.HasRoom()) {
+            full = true;
+            measure();
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.Act(ChooseFile(reader.Path()).act);
+    Download();
+    ASSERT_TRUE(waiting.has_value()) << "the download never waited for the stalled disk";
+    EXPECT_LE(*waiting, kBound + kChunk) << "bytes waiting for the disk";
+    EXPECT_GE(*waiting, kBound) << "the download waited before the bound was reached";
+    EXPECT_LT(fetched, page.size());
+    EXPECT_EQ(fetchedAfterAMessage, fetched) << "the reader went on while the disk stalled";
+    const std::string drained = Drained(reader);
+    EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
+                                 << " bytes, or others";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
 
@@ -300,10 +412,10 @@ TEST_F(StalledDiskTest, AWaitForTheDiskLongerThanTheTimeOutDoesNotEndTheDownload
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
     answerer.Press(QMessageBox::Yes);  // the question, should the time-out be reported
-    d->Downloadfile1Click(d->DownloadFile2);
-    rtl::WaitForDisk(rtl::DiskIdle);
+    Download();
+    WaitForTheDisk();
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no time-out";
-    const std::string drained = reader.Drained();
+    const std::string drained = Drained(reader);
     EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
                                  << " bytes, or others";
 }
@@ -337,10 +449,10 @@ TEST_F(StalledDiskTest, AFileThatFailsAfterStopIsReportedWhenTheDiskAnswers) {
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(path).act);
     answerer.Press(QMessageBox::Ok);
-    d->Downloadfile1Click(d->DownloadFile2);
-    // The report is posted before the disk counts the file as done: it is handled as the
-    // next message, which this wait handles only when the disk finished after it began.
-    rtl::WaitForDisk(rtl::DiskIdle);
+    Download();
+    // The report is posted before the disk counts the file as done, and so before the end
+    // of this wait: the wait handles it, or the messages handled after it do.
+    WaitForTheDisk();
     Application->ProcessMessages();
     ASSERT_EQ(answerer.Seen().size(), 2u) << "the dialog, then the message";
     EXPECT_EQ(answerer.Seen()[1].text.toStdString(),
@@ -370,11 +482,11 @@ TEST_F(StalledDiskTest, ASaveThatWaitsForTheDiskShowsIt) {
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
-    d->SaveItem->trigger();
+    Save();
     EXPECT_EQ(whileStalled, (Shown{Qt::WaitCursor, Qt::WaitCursor, "Saving", reader.Path(),
                                    "Saving " + reader.Path(), true}));
     EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
-    EXPECT_EQ(reader.Drained(), saved) << "the pipe carried the whole list";
+    EXPECT_EQ(Drained(reader), saved) << "the pipe carried the whole list";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
 }
 
@@ -385,7 +497,7 @@ TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
     testserver::ScriptedServer server("127.0.0.2",
                                       testserver::Reply(page, testserver::Script::End::StaySilent));
     StalledReader download(dir.Path("stalled.htm"));
-    const std::uint64_t fetched = DownloadStoppedOnAStalledDisk(d, download);
+    const std::uint64_t fetched = DownloadStoppedOnAStalledDisk(download);
     ASSERT_FALSE(download.Released());
     ASSERT_FALSE(d->Stop->isVisible()) << "the download has ended";
     ASSERT_FALSE(rtl::DiskIdle()) << "the disk still has what it fetched";
@@ -407,16 +519,15 @@ TEST_F(StalledDiskTest, ASaveQueuedBehindAStoppedDownloadSaysSo) {
     const std::string path = dir.Path("results.url");
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(path).act);
-    d->SaveItem->trigger();
+    Save();
     EXPECT_EQ(queued,
               (Shown{Qt::WaitCursor, Qt::WaitCursor, "Queued", "after the stopped download",
                      "Saving " + path + " once the stopped download is on the disk", true}));
-    ASSERT_FALSE(steps.empty()) << "the Save wrote no clue";
-    EXPECT_EQ(steps.front(), "Queued");
-    EXPECT_EQ(steps.back(), "") << "the clues are cleared at the end";
+    EXPECT_EQ(steps, (std::vector<std::string>{"Queued", "Saving", ""}))
+        << "queued, then saving once the disk takes up the file, then the clues cleared";
     EXPECT_EQ(WhatTheWindowShows(d.window()), kIdle);
     EXPECT_EQ(ReadFileBytes(path), "127.0.0.2/\r\n");
-    const std::string drained = download.Drained();
+    const std::string drained = Drained(download);
     EXPECT_TRUE(drained == page.substr(0, fetched)) << drained.size() << " of " << fetched;
 }
 
