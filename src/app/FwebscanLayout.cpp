@@ -155,10 +155,15 @@ void TFhtmlscanner::createStatusPanels() {
     // follow the pointer), but the clues are what counts then: a clue written makes the hint
     // line give way until the next hint.
     for (TPanel* clue : {Clue, Clue2}) {
-        connect(clue, &TPanel::captionWritten, hintLine_, &QWidget::hide);
-        // A download's progress moves with its clues.
-        connect(clue, &TPanel::captionWritten, StatusBar,
-                [this]() { AnnounceTextChange(StatusBar); });
+        connect(clue, &TPanel::captionWritten, StatusBar, [this]() {
+            // Hidden already (it was hidden explicitly once, so hide() would do nothing
+            // either): a clue is written several times for every chunk of a reply.
+            if (!hintLine_->isHidden()) {
+                hintLine_->hide();
+            }
+            // A download's progress moves with its clues.
+            AnnounceTextChange(StatusBar);
+        });
     }
 }
 

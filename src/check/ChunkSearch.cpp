@@ -165,7 +165,6 @@ void ChunkSearch::Encode() {
     shared_ = Shared(needle_, single_);
     const auto last = single_.empty() ? 0 : static_cast<unsigned char>(single_.back());
     singleEndsInLead_ = last >= 0xC2 && last <= 0xF4;
-    PrepareSkips();
 }
 
 std::size_t ChunkSearch::Kept() const {
@@ -292,33 +291,54 @@ void ChunkSearch::Reset() {
     waiting_ = 0;
 }
 
-// Horspool's search: each place is compared from its last byte on, and the place moves on
-// as far as that byte allows. A page's text holds the first letter of most search texts on
-// almost every line, where a search that starts with it stops each time; the table of how
-// far each byte moves comes with the text.
-void ChunkSearch::PrepareSkips() {
-    const std::size_t n = needle_.size();
-    // A shorter move than the text allows is always safe: the table's moves stop at 255.
-    auto move = [](std::size_t by) {
-        return static_cast<std::uint8_t>(std::min<std::size_t>(by, 255));
-    };
-    skip_.fill(move(n));
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        skip_[static_cast<unsigned char>(needle_[i])] = move(n - 1 - i);
-    }
-}
-
+// Sixteen places are looked at in one step: a place is a candidate only where both the
+// text's first byte and its last byte are where they would be, and only candidates are
+// compared whole. A page's text holds the first letter of most search texts on almost
+// every line, and often their last one too, but seldom both at the text's length apart;
+// the steps do not depend on the bytes seen, so no step waits for the one before.
 bool ChunkSearch::FindsNeedleFrom(std::size_t from) const {
     const std::size_t n = needle_.size();
+    const std::size_t size = window_.size();
+    if (n == 0 || from + n > size) {
+        return false;
+    }
     const char* const window = window_.data();
-    const char last = needle_[n - 1];
-    for (std::size_t at = from; at + n <= window_.size();) {
-        const char end = window[at + n - 1];
-        if (end == last && window[at] == needle_[0] &&
-            std::memcmp(window + at, needle_.data(), n - 1) == 0) {
+    const char* const needle = needle_.data();
+    const std::size_t lastPlace = size - n;
+    const auto matchesAt = [&](std::size_t at) { return std::memcmp(window + at, needle, n) == 0; };
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    constexpr std::size_t kLanes = sizeof(Lanes);
+    Lanes firsts;
+    Lanes lasts;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        firsts[k] = static_cast<unsigned char>(needle[0]);
+        lasts[k] = static_cast<unsigned char>(needle[n - 1]);
+    }
+    std::size_t at = from;
+    // Each step reads up to the last byte of a match at its sixteenth place, which is in
+    // the window while that place is one a match can begin at.
+    for (; at + (kLanes - 1) <= lastPlace; at += kLanes) {
+        Lanes begins;
+        Lanes ends;
+        std::memcpy(&begins, window + at, kLanes);
+        std::memcpy(&ends, window + at + n - 1, kLanes);
+        const auto candidates = (begins == firsts) & (ends == lasts);
+        std::uint64_t halves[2];
+        static_assert(sizeof halves == sizeof candidates);
+        std::memcpy(halves, &candidates, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) {
+            continue;
+        }
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            if (candidates[k] != 0 && matchesAt(at + k)) {
+                return true;
+            }
+        }
+    }
+    for (; at <= lastPlace; ++at) {
+        if (window[at] == needle[0] && window[at + n - 1] == needle[n - 1] && matchesAt(at)) {
             return true;
         }
-        at += skip_[static_cast<unsigned char>(end)];
     }
     return false;
 }

@@ -28,7 +28,6 @@
 // kept bytes and in everything fed after the change, as if it had been the text all along
 // for that stretch of the reply. A longer new text is looked for in the kept bytes that there
 // are.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,15 +85,13 @@ class ChunkSearch {
     // Whether a match of the single-byte form that ends at `end` counts; a match whose
     // last byte still waits for what follows it is noted and does not count yet.
     bool SingleCounts(std::size_t end);
-    // The search for the text in its one form, from `from` on, and the table it moves by.
+    // The search for the text in its one form, from `from` on.
     bool FindsNeedleFrom(std::size_t from) const;
-    void PrepareSkips();
 
     std::string needle_;
     std::string single_;             // the needle's Windows-1252 form, upper-cased; empty when none
     std::size_t shared_ = 0;         // the bytes both forms begin with alike
     bool singleEndsInLead_ = false;  // its last byte could begin a UTF-8 character
-    std::array<std::uint8_t, 256> skip_{};  // how far a byte moves the search (Horspool)
     std::u16string source_;
     bool haveSource_ = false;
     std::string window_;  // the kept bytes, then the current chunk; upper-cased

@@ -219,6 +219,39 @@ TEST(ChunkSearchTest, FindsWhatAPlainFindFindsInEveryShortStream) {
     }
 }
 
+// The search looks at sixteen places at a time, in chunks of the socket's size. A text of
+// every length up to past one step, put at every place of a reply of a few chunks, is found
+// there; the same text with one byte between its first and last changed (whose first and
+// last bytes still stand where a match's would) is never found, wherever it stands.
+TEST(ChunkSearchTest, FindsTheTextAtEveryPlaceOfEveryStepAndNotItsNearMiss) {
+    const std::string filler(700, '.');
+    for (std::size_t length = 1; length <= 34; ++length) {
+        std::string needle;
+        for (std::size_t i = 0; i < length; ++i) {
+            needle.push_back(static_cast<char>('a' + i % 26));
+        }
+        std::string nearMiss = needle;
+        if (length >= 3) {
+            nearMiss[length / 2] = '#';
+        }
+        for (std::size_t place = 0; place + length <= filler.size(); ++place) {
+            for (const bool miss : {false, true}) {
+                if (miss && length < 3) {
+                    continue;
+                }
+                std::string stream = filler;
+                stream.replace(place, length, miss ? nearMiss : AsciiUpper(needle));
+                ChunkSearch search(needle);
+                for (std::size_t at = 0; at < stream.size() && !search.Found(); at += 255) {
+                    search.Feed(std::string_view(stream).substr(at, 255));
+                }
+                ASSERT_EQ(search.Found(), !miss)
+                    << "length " << length << " at " << place << (miss ? ", near miss" : "");
+            }
+        }
+    }
+}
+
 TEST(ChunkSearchTest, ResetForgetsTheBytesAndTheFind) {
     ChunkSearch search("needle");
     EXPECT_TRUE(search.Feed("a needle"));

@@ -218,6 +218,22 @@ class TextChangeBatch : public QObject {
         timer_.setSingleShot(true);
         timer_.setInterval(kTextChangeIntervalMs);
         connect(&timer_, &QTimer::timeout, this, [this]() { Send(); });
+        if (waiting_ == nullptr) {
+            waiting_ = this;
+        }
+    }
+    ~TextChangeBatch() override {
+        if (waiting_ == this) {
+            waiting_ = nullptr;
+        }
+    }
+
+    // Whether the control waits in a batch for its next sending, which tells what it holds
+    // then. A caption of the clues changes several times for every chunk of a reply, and
+    // all but the first change of an interval have nothing to add: they cost no more than
+    // this look.
+    static bool Waits(const QWidget* control) {
+        return waiting_ != nullptr && waiting_->Holds(control);
     }
 
     static TextChangeBatch* Of(bool create) {
@@ -243,12 +259,7 @@ class TextChangeBatch : public QObject {
     }
 
     void Add(QWidget* control) {
-        // Compared as plain pointers: a guarded one made for each comparison costs more
-        // than the rest of a caption change.
-        const bool pending =
-            std::any_of(pending_.cbegin(), pending_.cend(),
-                        [control](const QPointer<QWidget>& p) { return p == control; });
-        if (!pending) {
+        if (!Holds(control)) {
             pending_.append(control);
         }
         if (!timer_.isActive()) {
@@ -268,6 +279,15 @@ class TextChangeBatch : public QObject {
     }
 
   private:
+    bool Holds(const QWidget* control) const {
+        // Compared as plain pointers: a guarded one made for each comparison costs more
+        // than the rest of a caption change.
+        return std::any_of(pending_.cbegin(), pending_.cend(),
+                           [control](const QPointer<QWidget>& p) { return p == control; });
+    }
+
+    // The batch of the application object there is (a child of it, gone with it).
+    static inline TextChangeBatch* waiting_ = nullptr;
     QTimer timer_;
     QList<QPointer<QWidget>> pending_;
 };
@@ -300,6 +320,9 @@ void HideFromAssistiveTechnology(QWidget* control) {
 }
 
 void AnnounceTextChange(QWidget* control) {
+    if (TextChangeBatch::Waits(control)) {
+        return;
+    }
     UseProgramAccessibility();
     if (!QAccessible::isActive()) {
         return;
