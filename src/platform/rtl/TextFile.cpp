@@ -61,7 +61,10 @@ struct TTextFile::Stream {
     std::mutex mutex;
     std::atomic<int> error{0};  // the first failure of the disk's; written under the mutex
     int jobs = 0;               // blocks handed to the disk and not yet written
-    bool givenUp = false;       // what is still to be written is not wanted
+    // The bytes of the block handed to the disk and not yet written; written under the
+    // mutex, read for every chunk of a download without it.
+    std::atomic<std::size_t> inFlight{0};
+    bool givenUp = false;  // what is still to be written is not wanted
     bool finished = false;
     bool left = false;        // no one waits for the end: it goes to lateEnd
     bool roomWanted = false;  // a wait for room waits for the block being written
@@ -140,6 +143,7 @@ void TTextFile::HandWhenFree() {
             return;
         }
         ++stream_->jobs;
+        stream_->inFlight = waiting_.size();
         next = std::move(stream_->spare);
     }
     next.clear();
@@ -159,6 +163,7 @@ void TTextFile::HandWhenFree() {
                 s->error = error;
             }
             --s->jobs;
+            s->inFlight = 0;
             s->spare = std::move(bytes);
             roomWanted = std::exchange(s->roomWanted, false);
         }
@@ -193,7 +198,10 @@ bool TTextFile::HasRoom() {
         return true;
     }
     HandWhenFree();
-    return waiting_.size() < kMostWaiting || stream_->Error() != 0;
+    // The block the disk is writing counts too: a disk that stalls in a write that took a
+    // whole bound of bytes (its thread came late to the ones before) holds the download
+    // back as much as one that stalls block by block.
+    return waiting_.size() + stream_->inFlight.load() < kMostWaiting || stream_->Error() != 0;
 }
 
 void TTextFile::WaitForRoom(const TWait& with) {

@@ -72,7 +72,8 @@ class TTextFile {
     // What the disk's thread writes at a time, at least: a download's chunks of at most
     // 255 bytes become few large writes.
     static constexpr std::size_t kBufferSize = 64 * 1024;
-    // The most bytes that wait for the disk before HasRoom says no.
+    // The most bytes that wait for the disk, the block it is writing included, before
+    // HasRoom says no.
     static constexpr std::size_t kMostWaiting = 4 * kBufferSize;
 
   private:

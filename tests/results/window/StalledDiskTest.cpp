@@ -66,6 +66,11 @@ class StalledReader {
         ::unlink(path_.c_str());
     }
     const std::string& Path() const { return path_; }
+    // Makes the pipe hold `bytes` before its writer blocks; returns what it holds now.
+    std::size_t Holds(std::size_t bytes) {
+        const int now = ::fcntl(reader_, F_SETPIPE_SZ, static_cast<int>(bytes));
+        return now < 0 ? 0 : static_cast<std::size_t>(now);
+    }
     void Release() {
         {
             const std::lock_guard lock(mutex_);
@@ -145,6 +150,15 @@ class WhenTheDiskStalls : public rtl::FileCalls {
     std::atomic<bool> posted_{false};
 };
 
+// How the disk falls behind in the bound test: the pipe's size, and whether the disk's
+// thread comes late to the first block, so that the download has filled its bound by the
+// time that block is written and the next write takes all of it at once.
+struct Stall {
+    const char* name;
+    std::size_t pipeHolds;
+    bool lateFirstWrite;
+};
+
 class StalledDiskTest : public ::testing::Test {
   protected:
     // Every wait for the disk has a bound: one whose end never comes fails the test with
@@ -169,6 +183,8 @@ class StalledDiskTest : public ::testing::Test {
     // Puts a page into a stalled pipe and stops the download once the disk holds it up,
     // so that what was fetched stays with the disk. Returns the number of bytes fetched.
     std::uint64_t DownloadStoppedOnAStalledDisk(const StalledReader& reader);
+    // A download to a disk that stalls as `how` says keeps no more than the bound.
+    void DownloadWithinTheBound(const Stall& how);
 
     Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
@@ -301,24 +317,31 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
 }
 
 // What a download keeps in memory for a disk that has stalled is bounded: once 256 KiB wait
-// for the disk, the next chunk is not read, so the file holds at most that and the one
-// chunk read before it told. The reader is held back meanwhile (nothing more is fetched
-// while the window handles its messages), and when the disk goes on it gets the whole page.
-TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
+// for the disk, the block being written included, the next chunk is not read, so what the
+// disk has not taken is at most that and the one chunk read before it told. The reader is
+// held back meanwhile (nothing more is fetched while the window handles its messages), and
+// when the disk goes on it gets the whole page.
+void StalledDiskTest::DownloadWithinTheBound(const Stall& how) {
+    SCOPED_TRACE(how.name);
     constexpr std::uint64_t kBound = 256 * 1024;  // what may wait for the disk
     constexpr std::uint64_t kChunk = 255;         // what one read brings at most
-    // The bytes given to the disk's writes so far, counted as each write begins: the
-    // rest of what the download took waits for the disk. A write that brings more than
-    // the pipe holds blocks in the pipe, as in a stalled disk; that is told to the window.
+    // The bytes each write of the disk's brings and the pipe takes. A write that brings
+    // more than the pipe holds blocks in the pipe, as in a stalled disk; that is told to the
+    // window. The first write, when the disk comes late, waits until the window lets it go.
     struct CountedWrites : rtl::FileCalls {
-        CountedWrites(QObject* window, std::function<void()> stalled)
-            : window_(window), stalled_(std::move(stalled)) {
+        CountedWrites(QObject* window, const Stall& how, std::function<void()> stalled)
+            : window_(window), how_(how), stalled_(std::move(stalled)) {
             rtl::InstallFileCalls(this);
         }
         ~CountedWrites() override { rtl::InstallFileCalls(nullptr); }
         ssize_t Write(int fd, const void* bytes, size_t count) override {
-            given = accepted.load() + count;
-            if (given.load() > kPipeHolds && !blocks.exchange(true)) {
+            if (how_.lateFirstWrite && !first.exchange(true)) {
+                std::unique_lock lock(mutex);
+                // Bounded: the watchdog names the download's end should no one let it go.
+                go.wait_for(lock, 30s, [this] { return goes; });
+            }
+            const std::uint64_t given = accepted.load() + count;
+            if (given > how_.pipeHolds && !blocks.exchange(true)) {
                 QMetaObject::invokeMethod(window_, stalled_, Qt::QueuedConnection);
             }
             const ssize_t n = FileCalls::Write(fd, bytes, count);
@@ -327,11 +350,22 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
             }
             return n;
         }
+        void LetTheFirstGo() {
+            {
+                const std::lock_guard lock(mutex);
+                goes = true;
+            }
+            go.notify_all();
+        }
         QObject* window_;
+        const Stall& how_;
         std::function<void()> stalled_;
-        std::atomic<std::uint64_t> given{0};
         std::atomic<std::uint64_t> accepted{0};
+        std::atomic<bool> first{false};
         std::atomic<bool> blocks{false};
+        std::mutex mutex;
+        std::condition_variable go;
+        bool goes = false;
     };
     const std::string page = RandomPage(4 << 20, 37);
     testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
@@ -340,6 +374,7 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
     d->LookBusyFinished(d.window());
     d->ListBox1->SetItemIndex(0);
     StalledReader reader(dir.Path("stalled.htm"));
+    ASSERT_EQ(reader.Holds(how.pipeHolds), how.pipeHolds);
     // Once the disk holds its write and the download has read the last chunk it will read
     // before room comes (whichever comes second), the most waits for the disk: that is
     // measured, then one more message is handled, and the disk goes on.
@@ -354,7 +389,7 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
             return;
         }
         fetched = UrlRec->DownloadFile.Written();
-        waiting = fetched - writes->given.load();
+        waiting = fetched - writes->accepted.load();
         QMetaObject::invokeMethod(
             d.window(),
             [&]() {
@@ -363,21 +398,31 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
             },
             Qt::QueuedConnection);
     };
-    writes.emplace(d.window(), [&]() {
+    writes.emplace(d.window(), how, [&]() {
         stalled = true;
         measure();
     });
+    bool letGo = !how.lateFirstWrite;
     QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
-        if (!full && d->Clue->Caption() == "Got it" && !UrlRec->DownloadFile.HasRoom()) {
-            full = true;
-            measure();
+        if (full || d->Clue->Caption() != "Got it" || UrlRec->DownloadFile.HasRoom()) {
+            return;
         }
+        if (!letGo) {
+            // The download has filled its bound while the disk's thread had not begun.
+            letGo = true;
+            writes->LetTheFirstGo();
+            return;
+        }
+        full = true;
+        measure();
     });
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
     Download();
+    writes->LetTheFirstGo();
+    ASSERT_TRUE(letGo) << "the download never filled its bound";
     ASSERT_TRUE(waiting.has_value()) << "the download never waited for the stalled disk";
-    EXPECT_LE(*waiting, kBound + kChunk) << "bytes waiting for the disk";
+    EXPECT_LE(*waiting, kBound + kChunk) << "bytes the disk had not taken";
     EXPECT_GE(*waiting, kBound) << "the download waited before the bound was reached";
     EXPECT_LT(fetched, page.size());
     EXPECT_EQ(fetchedAfterAMessage, fetched) << "the reader went on while the disk stalled";
@@ -385,6 +430,14 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
     EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
                                  << " bytes, or others";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
+}
+
+TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
+    DownloadWithinTheBound({"block by block", kPipeHolds, false});
+}
+
+TEST_F(StalledDiskTest, ADiskThatCameLateToTheFirstBlockHoldsTheDownloadToTheSameBound) {
+    DownloadWithinTheBound({"the disk came late", 2 * kPipeHolds, true});
 }
 
 // The time-out counts the server's silence. While the download's next chunk waits for its
