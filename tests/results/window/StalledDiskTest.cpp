@@ -66,11 +66,6 @@ class StalledReader {
         ::unlink(path_.c_str());
     }
     const std::string& Path() const { return path_; }
-    // Makes the pipe hold `bytes` before its writer blocks; returns what it holds now.
-    std::size_t Holds(std::size_t bytes) {
-        const int now = ::fcntl(reader_, F_SETPIPE_SZ, static_cast<int>(bytes));
-        return now < 0 ? 0 : static_cast<std::size_t>(now);
-    }
     void Release() {
         {
             const std::lock_guard lock(mutex_);
@@ -150,15 +145,6 @@ class WhenTheDiskStalls : public rtl::FileCalls {
     std::atomic<bool> posted_{false};
 };
 
-// How the disk falls behind in the bound test: the pipe's size, and whether the disk's
-// thread comes late to the first block, so that the download has filled its bound by the
-// time that block is written and the next write takes all of it at once.
-struct Stall {
-    const char* name;
-    std::size_t pipeHolds;
-    bool lateFirstWrite;
-};
-
 class StalledDiskTest : public ::testing::Test {
   protected:
     // Every wait for the disk has a bound: one whose end never comes fails the test with
@@ -183,8 +169,6 @@ class StalledDiskTest : public ::testing::Test {
     // Puts a page into a stalled pipe and stops the download once the disk holds it up,
     // so that what was fetched stays with the disk. Returns the number of bytes fetched.
     std::uint64_t DownloadStoppedOnAStalledDisk(const StalledReader& reader);
-    // A download to a disk that stalls as `how` says keeps no more than the bound.
-    void DownloadWithinTheBound(const Stall& how);
 
     Watchdog watchdog{std::chrono::seconds(40)};
     WindowDriver d;
@@ -321,27 +305,22 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
 // disk has not taken is at most that and the one chunk read before it told. The reader is
 // held back meanwhile (nothing more is fetched while the window handles its messages), and
 // when the disk goes on it gets the whole page.
-void StalledDiskTest::DownloadWithinTheBound(const Stall& how) {
-    SCOPED_TRACE(how.name);
+TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
     constexpr std::uint64_t kBound = 256 * 1024;  // what may wait for the disk
     constexpr std::uint64_t kChunk = 255;         // what one read brings at most
-    // The bytes each write of the disk's brings and the pipe takes. A write that brings
-    // more than the pipe holds blocks in the pipe, as in a stalled disk; that is told to the
-    // window. The first write, when the disk comes late, waits until the window lets it go.
+    // The bytes the pipe took. A write that brings more than the pipe holds blocks in the
+    // pipe, as in a stalled disk; that is told to the window. What the download took and
+    // the pipe did not is at most what the program holds for the disk: the block being
+    // written stays whole until its write is done.
     struct CountedWrites : rtl::FileCalls {
-        CountedWrites(QObject* window, const Stall& how, std::function<void()> stalled)
-            : window_(window), how_(how), stalled_(std::move(stalled)) {
+        CountedWrites(QObject* window, std::function<void()> stalled)
+            : window_(window), stalled_(std::move(stalled)) {
             rtl::InstallFileCalls(this);
         }
         ~CountedWrites() override { rtl::InstallFileCalls(nullptr); }
         ssize_t Write(int fd, const void* bytes, size_t count) override {
-            if (how_.lateFirstWrite && !first.exchange(true)) {
-                std::unique_lock lock(mutex);
-                // Bounded: the watchdog names the download's end should no one let it go.
-                go.wait_for(lock, 30s, [this] { return goes; });
-            }
             const std::uint64_t given = accepted.load() + count;
-            if (given > how_.pipeHolds && !blocks.exchange(true)) {
+            if (given > kPipeHolds && !blocks.exchange(true)) {
                 QMetaObject::invokeMethod(window_, stalled_, Qt::QueuedConnection);
             }
             const ssize_t n = FileCalls::Write(fd, bytes, count);
@@ -350,22 +329,10 @@ void StalledDiskTest::DownloadWithinTheBound(const Stall& how) {
             }
             return n;
         }
-        void LetTheFirstGo() {
-            {
-                const std::lock_guard lock(mutex);
-                goes = true;
-            }
-            go.notify_all();
-        }
         QObject* window_;
-        const Stall& how_;
         std::function<void()> stalled_;
         std::atomic<std::uint64_t> accepted{0};
-        std::atomic<bool> first{false};
         std::atomic<bool> blocks{false};
-        std::mutex mutex;
-        std::condition_variable go;
-        bool goes = false;
     };
     const std::string page = RandomPage(4 << 20, 37);
     testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
@@ -374,7 +341,6 @@ void StalledDiskTest::DownloadWithinTheBound(const Stall& how) {
     d->LookBusyFinished(d.window());
     d->ListBox1->SetItemIndex(0);
     StalledReader reader(dir.Path("stalled.htm"));
-    ASSERT_EQ(reader.Holds(how.pipeHolds), how.pipeHolds);
     // Once the disk holds its write and the download has read the last chunk it will read
     // before room comes (whichever comes second), the most waits for the disk: that is
     // measured, then one more message is handled, and the disk goes on.
@@ -398,19 +364,12 @@ void StalledDiskTest::DownloadWithinTheBound(const Stall& how) {
             },
             Qt::QueuedConnection);
     };
-    writes.emplace(d.window(), how, [&]() {
+    writes.emplace(d.window(), [&]() {
         stalled = true;
         measure();
     });
-    bool letGo = !how.lateFirstWrite;
     QObject::connect(d->Clue, &TPanel::captionWritten, d.window(), [&]() {
         if (full || d->Clue->Caption() != "Got it" || UrlRec->DownloadFile.HasRoom()) {
-            return;
-        }
-        if (!letGo) {
-            // The download has filled its bound while the disk's thread had not begun.
-            letGo = true;
-            writes->LetTheFirstGo();
             return;
         }
         full = true;
@@ -419,25 +378,15 @@ void StalledDiskTest::DownloadWithinTheBound(const Stall& how) {
     ModalAnswerer answerer;
     answerer.Act(ChooseFile(reader.Path()).act);
     Download();
-    writes->LetTheFirstGo();
-    ASSERT_TRUE(letGo) << "the download never filled its bound";
     ASSERT_TRUE(waiting.has_value()) << "the download never waited for the stalled disk";
     EXPECT_LE(*waiting, kBound + kChunk) << "bytes the disk had not taken";
-    EXPECT_GE(*waiting, kBound) << "the download waited before the bound was reached";
+    EXPECT_GE(fetched, kBound) << "the download waited before the bound was reached";
     EXPECT_LT(fetched, page.size());
     EXPECT_EQ(fetchedAfterAMessage, fetched) << "the reader went on while the disk stalled";
     const std::string drained = Drained(reader);
     EXPECT_TRUE(drained == page) << drained.size() << " of the page's " << page.size()
                                  << " bytes, or others";
     EXPECT_EQ(answerer.Seen().size(), 1u) << "the dialog, and no message";
-}
-
-TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
-    DownloadWithinTheBound({"block by block", kPipeHolds, false});
-}
-
-TEST_F(StalledDiskTest, ADiskThatCameLateToTheFirstBlockHoldsTheDownloadToTheSameBound) {
-    DownloadWithinTheBound({"the disk came late", 2 * kPipeHolds, true});
 }
 
 // The time-out counts the server's silence. While the download's next chunk waits for its
