@@ -38,6 +38,11 @@ std::string LeftOpen(const std::map<int, std::string>& before,
                      const std::map<int, std::string>& after) {
     std::ostringstream out;
     for (const auto& [fd, target] : after) {
+        // Qt's MIME database opens its cache the first time a file dialog's listing asks
+        // for a type by name, on the dialog's own time, and keeps it for the process.
+        if (target.rfind("/usr/share/mime/", 0) == 0) {
+            continue;
+        }
         const auto was = before.find(fd);
         if (was == before.end() || was->second != target) {
             out << "fd " << fd << " -> " << target << "\n";

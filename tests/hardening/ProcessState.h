@@ -16,7 +16,8 @@ namespace hardening {
 std::map<int, std::string> OpenDescriptors();
 
 // The descriptors in `after` that were not open, or referred to something else, in
-// `before`; one per line, for a failure message. Empty when nothing is left over.
+// `before`; one per line, for a failure message. Empty when nothing is left over. The
+// toolkit's MIME cache, kept open for the process once a dialog has used it, is not one.
 std::string LeftOpen(const std::map<int, std::string>& before,
                      const std::map<int, std::string>& after);
 
