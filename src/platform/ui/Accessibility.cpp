@@ -209,8 +209,7 @@ void SendTextChange(QWidget* control) {
 // event is a message on the accessibility bus that wakes the bridge's thread, and no
 // reader can speak ten changes in a fraction of a millisecond; what a listener needs is
 // the text the control settles on. The batch is a child of the application object, which
-// owns it and is where it is found: it ends with it, and a new application object starts
-// with none.
+// owns it: it ends with it, and a new application object starts with none.
 class TextChangeBatch : public QObject {
   public:
     explicit TextChangeBatch(QObject* parent) : QObject(parent) {
@@ -218,13 +217,11 @@ class TextChangeBatch : public QObject {
         timer_.setSingleShot(true);
         timer_.setInterval(kTextChangeIntervalMs);
         connect(&timer_, &QTimer::timeout, this, [this]() { Send(); });
-        if (waiting_ == nullptr) {
-            waiting_ = this;
-        }
+        current_ = this;
     }
     ~TextChangeBatch() override {
-        if (waiting_ == this) {
-            waiting_ = nullptr;
+        if (current_ == this) {
+            current_ = nullptr;
         }
     }
 
@@ -233,29 +230,21 @@ class TextChangeBatch : public QObject {
     // all but the first change of an interval have nothing to add: they cost no more than
     // this look.
     static bool Waits(const QWidget* control) {
-        return waiting_ != nullptr && waiting_->Holds(control);
+        return current_ != nullptr && current_->Holds(control);
     }
 
+    // Asked at every caption change, several times for each chunk of a reply: the batch is
+    // known without a look through the application object's children, which cost a scan of
+    // big pages a third of its time with the accessibility bus on.
     static TextChangeBatch* Of(bool create) {
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) {
             return nullptr;
         }
-        // Asked at every caption change, several times for each chunk of a reply: the one
-        // found last is taken while the application object still owns it, as a look
-        // through that object's children each time cost a scan of big pages a third of
-        // its time with the accessibility bus on.
-        static QPointer<TextChangeBatch> found;
-        if (found != nullptr && found->parent() == app) {
-            return found;
+        if (current_ == nullptr && create) {
+            new TextChangeBatch(app);
         }
-        auto* batch = static_cast<TextChangeBatch*>(
-            app->findChild<QObject*>(kBatchName, Qt::FindDirectChildrenOnly));
-        if (batch == nullptr && create) {
-            batch = new TextChangeBatch(app);
-        }
-        found = batch;
-        return batch;
+        return current_;
     }
 
     void Add(QWidget* control) {
@@ -287,7 +276,7 @@ class TextChangeBatch : public QObject {
     }
 
     // The batch of the application object there is (a child of it, gone with it).
-    static inline TextChangeBatch* waiting_ = nullptr;
+    static inline TextChangeBatch* current_ = nullptr;
     QTimer timer_;
     QList<QPointer<QWidget>> pending_;
 };

@@ -137,6 +137,8 @@ class WhenTheDiskStalls : public rtl::FileCalls {
         }
         return n;
     }
+    // The bytes the pipe has taken so far.
+    std::size_t Written() const { return written_.load(); }
 
   private:
     QObject* window_;
@@ -308,32 +310,8 @@ TEST_F(StalledDiskTest, EscEndsADownloadWhoseDiskStallsAtOnce) {
 TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) {
     constexpr std::uint64_t kBound = 256 * 1024;  // what may wait for the disk
     constexpr std::uint64_t kChunk = 255;         // what one read brings at most
-    // The bytes the pipe took. A write that brings more than the pipe holds blocks in the
-    // pipe, as in a stalled disk; that is told to the window. What the download took and
-    // the pipe did not is at most what the program holds for the disk: the block being
-    // written stays whole until its write is done.
-    struct CountedWrites : rtl::FileCalls {
-        CountedWrites(QObject* window, std::function<void()> stalled)
-            : window_(window), stalled_(std::move(stalled)) {
-            rtl::InstallFileCalls(this);
-        }
-        ~CountedWrites() override { rtl::InstallFileCalls(nullptr); }
-        ssize_t Write(int fd, const void* bytes, size_t count) override {
-            const std::uint64_t given = accepted.load() + count;
-            if (given > kPipeHolds && !blocks.exchange(true)) {
-                QMetaObject::invokeMethod(window_, stalled_, Qt::QueuedConnection);
-            }
-            const ssize_t n = FileCalls::Write(fd, bytes, count);
-            if (n > 0) {
-                accepted += static_cast<std::uint64_t>(n);
-            }
-            return n;
-        }
-        QObject* window_;
-        std::function<void()> stalled_;
-        std::atomic<std::uint64_t> accepted{0};
-        std::atomic<bool> blocks{false};
-    };
+    // What the download took and the pipe did not is at most what the program holds for
+    // the disk: the block being written stays whole until its write is done.
     const std::string page = RandomPage(4 << 20, 37);
     testserver::ScriptedServer server("127.0.0.2", testserver::Reply(page));
     d->ListBox1->Add("127.0.0.2/", d->Ptick->Picture());
@@ -349,13 +327,13 @@ TEST_F(StalledDiskTest, ADownloadToAStalledDiskHoldsNoMoreThanTheBoundAndWaits) 
     std::optional<std::uint64_t> waiting;
     std::uint64_t fetched = 0;
     std::uint64_t fetchedAfterAMessage = 0;
-    std::optional<CountedWrites> writes;
+    std::optional<WhenTheDiskStalls> writes;
     const auto measure = [&]() {
         if (!stalled || !full || waiting) {
             return;
         }
         fetched = UrlRec->DownloadFile.Written();
-        waiting = fetched - writes->accepted.load();
+        waiting = fetched - writes->Written();
         QMetaObject::invokeMethod(
             d.window(),
             [&]() {
